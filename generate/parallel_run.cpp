@@ -76,8 +76,17 @@ struct Pipeline {
     std::mutex draw_mutex;
     std::condition_variable more_drawn;
     // The calling thread sleeps here when it can neither draw nor look at the next result.
+    // It is woken when few unclaimed groups are left, and for a searched group only when it
+    // waits for results (everything drawn, or the ring full) or when the candidates accepted
+    // so far may reach the count asked for: a wake-up for every group would cost a system
+    // call each few dozen microseconds on cheap mates in 1.
     alignas(64) std::atomic<bool> collector_waiting{false};
+    std::atomic<bool> collector_wants_results{false};
     std::atomic<long long> low_water{0};  // unclaimed groups below which it wants waking
+    // Candidates accepted by searched groups in this run, and the total at which the
+    // collector may have enough to end the run.
+    alignas(64) std::atomic<long long> accepted{0};
+    std::atomic<long long> enough_accepted{std::numeric_limits<long long>::max()};
     std::mutex mutex;
     std::condition_variable result_ready;
 
@@ -127,6 +136,13 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
         group.accepted.push_back(std::move(candidate));
     }
     group.searched.store(true);
+    const long long accepted =
+        group.accepted.empty()
+            ? pipe.accepted.load(std::memory_order_relaxed)
+            : pipe.accepted.fetch_add(static_cast<long long>(group.accepted.size())) +
+                  static_cast<long long>(group.accepted.size());
+    if (pipe.collector_wants_results.load() || accepted >= pipe.enough_accepted.load())
+        wake_collector(pipe);
 }
 
 }  // namespace
@@ -173,7 +189,6 @@ void SearchPool::work(bool yield_to_others) {
                 context.filters = pipe.filters;
                 search_group(pipe, pipe.ring[static_cast<std::size_t>(g) % pipe.ring.size()],
                              position, context);
-                wake_collector(pipe);
             }
             pipe.active.fetch_sub(1);
             continue;
@@ -213,6 +228,8 @@ RunResult SearchPool::run(const RunSetup& setup, RunObserver& observer, int prog
     pipe.check = &setup.check;
     pipe.drawn.store(0);
     pipe.claimed.store(0);
+    pipe.accepted.store(0);
+    pipe.enough_accepted.store(setup.requested);
     const long long threads = static_cast<long long>(workers_.size());
     // Unclaimed groups kept ready: enough that no search thread runs dry while this one
     // waits for the processor (a few milliseconds on a busy machine), few enough that a
@@ -227,6 +244,7 @@ RunResult SearchPool::run(const RunSetup& setup, RunObserver& observer, int prog
     const int size = group_size(setup.depth);
     long long next = setup.first;  // the next candidate to draw
     long long drawn = 0, looked = 0;
+    long long accepted_looked = 0;  // candidates accepted by the groups looked at
     auto can_draw = [&] {
         return next < end && drawn - looked < slots && drawn - pipe.claimed.load() < high_water;
     };
@@ -266,6 +284,7 @@ RunResult SearchPool::run(const RunSetup& setup, RunObserver& observer, int prog
             group.searched.store(false, std::memory_order_relaxed);
             ++looked;
             busy = true;
+            accepted_looked += static_cast<long long>(group.accepted.size());
             for (const AcceptedCandidate& candidate : group.accepted) {
                 if (setup.admit && !setup.admit(candidate)) continue;
                 ++outcome.found;
@@ -302,6 +321,14 @@ RunResult SearchPool::run(const RunSetup& setup, RunObserver& observer, int prog
             };
             for (int spin = 0; spin < 128 && nothing_to_do(); ++spin) pause_briefly();
             if (!nothing_to_do()) continue;
+            // The groups searched but not looked at yet may hold what ends the run: a
+            // search thread wakes us once the accepted ones can make up what is missing.
+            const long long missing = setup.requested - outcome.found;
+            pipe.enough_accepted.store(missing > std::numeric_limits<long long>::max() -
+                                                     accepted_looked
+                                           ? std::numeric_limits<long long>::max()
+                                           : accepted_looked + missing);
+            pipe.collector_wants_results.store(next >= end || drawn - looked >= slots);
             std::unique_lock<std::mutex> lock(pipe.mutex);
             pipe.collector_waiting.store(true);
             if (!can_draw() && !pipe.ring[static_cast<std::size_t>(looked % slots)].searched.load())
