@@ -1,48 +1,7 @@
-#include <algorithm>
 #include <memory>
-#include <string>
 
 #include "cli/commands.h"
-#include "cli/messages.h"
-#include "cli/options.h"
-#include "notation/fen.h"
-#include "notation/text_file.h"
-#include "ui/diagram_image.h"
-
-namespace {
-
-struct DiagramOptions {
-    std::string output;
-    std::string size = std::to_string(diagram_image_default_size);
-    std::string position;
-};
-
-int fail(const std::string& message) {
-    return report_error("diagram: " + message);
-}
-
-int run_diagram(const DiagramOptions& o) {
-    std::string error;
-    ImageFormat format;
-    if (!image_format_of(o.output, format))
-        return fail("--output must name a .png or .svg file, not \"" + o.output + "\"");
-    long long size = 0;
-    if (!parse_whole_number("--size", o.size, diagram_image_min_size, diagram_image_max_size, size,
-                            error))
-        return fail(error);
-    Position position;
-    if (!read_fen(o.position, position, error, true)) return fail("position: " + error);
-
-    ensure_drawing_application();
-    BoardPieces pieces;
-    std::copy(std::begin(position.board), std::end(position.board), pieces.begin());
-    const QByteArray image = diagram_image(pieces, static_cast<int>(size), format);
-    if (!save_text_file(o.output, image.toStdString(), error))
-        return fail(error + " (" + o.output + ")");
-    return 0;
-}
-
-}  // namespace
+#include "cli/paper_commands.h"
 
 void register_diagram_command(CLI::App& app) {
     auto o = std::make_shared<DiagramOptions>();

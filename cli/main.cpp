@@ -5,9 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/paper_commands.h"
 #include "core/tables.h"
 
 int main(int argc, char** argv) {
+    remember_command_line(argc, argv);
     init_tables();
     CLI::App app{"Vornisk: mate-in-N chess problems from the command line", "vornisk-cli"};
     app.require_subcommand(1);

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/cli/tool_runner.h"
@@ -94,4 +96,28 @@ TEST(DiagramCommand, SvgKeepsLabelsAsTextAndRefusesOtherNames) {
         EXPECT_EQ(refused.status, 2);
         EXPECT_NE(refused.err.find("vornisk-cli: diagram:"), std::string::npos) << refused.err;
     }
+}
+
+// vornisk-cli hands book and diagram to the drawing program beside it; alone, it says that
+// this program is missing instead of failing some other way, and writes nothing.
+TEST(DiagramCommand, WithoutTheDrawingProgramSaysSoAndWritesNothing) {
+    const std::filesystem::path folder = temp_path("alone");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path tool = folder / "vornisk-cli";
+    std::filesystem::copy_file(VORNISK_CLI_PATH, tool,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path png = folder / "d.png", err = folder / "err";
+    // Quoted for the shell; temp_path names hold no quote.
+    std::string command = "'";
+    for (const std::string& part :
+         {tool.string(), std::string("' diagram --output '"), png.string(),
+          std::string("' '8/8/8/8/8/8/8/K6k w - -' 2>'"), err.string(), std::string("'")})
+        command += part;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(file_text(err.string()),
+              "vornisk-cli: diagram: vornisk-cli-paper, which draws, is not installed beside "
+              "vornisk-cli\n");
+    EXPECT_FALSE(std::filesystem::exists(png));
 }

@@ -1,0 +1,106 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/line_reader.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/paper_commands.h"
+#include "notation/text_file.h"
+#include "ui/board_drawing.h"
+#include "ui/workbook.h"
+
+namespace {
+
+int fail(const std::string& message) {
+    return report_error("book: " + message);
+}
+
+// Reads every problem of one input (a file, or standard input), its lines framed and bounded as
+// solve's standard input; blank lines are skipped. False with error naming the input and line.
+bool read_problems(int fd, const std::string& name, std::vector<WorkbookProblem>& out,
+                   std::string& error) {
+    LineReader reader;
+    reader.fd = fd;
+    reader.max_length = max_input_line_length;
+    std::string line;
+    for (long long number = 1;; ++number) {
+        const LineResult read = read_line(reader, line);
+        if (read == LineResult::end) return true;
+        const std::string where = "line " + std::to_string(number) + " of " + name;
+        if (read == LineResult::too_long) {
+            error = where + " is too long (more than " + std::to_string(max_input_line_length) +
+                    " characters)";
+            return false;
+        }
+        if (read == LineResult::failed) {
+            error = "cannot read " + name + ": " + std::strerror(reader.error_number);
+            return false;
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        WorkbookProblem problem;
+        std::string why;
+        if (!read_workbook_problem(line, problem, why)) {
+            error = where + ": " + why;
+            return false;
+        }
+        out.push_back(std::move(problem));
+    }
+}
+
+}  // namespace
+
+int run_book(const BookOptions& o) {
+    std::string error;
+    long long per_page = 0;
+    if (!parse_whole_number("--per-page", o.per_page, 1, workbook_max_per_page, per_page, error))
+        return fail(error);
+    WorkbookLayout layout;
+    layout.per_page = static_cast<int>(per_page);
+    if (o.paper == "a4")
+        layout.paper = Paper::a4;
+    else if (o.paper == "letter")
+        layout.paper = Paper::letter;
+    else
+        return fail("--paper must be a4 or letter, not \"" + o.paper + "\"");
+    if (o.solutions == "short")
+        layout.solutions = SolutionDetail::main_lines;
+    else if (o.solutions == "full")
+        layout.solutions = SolutionDetail::every_line;
+    else
+        return fail("--solutions must be short or full, not \"" + o.solutions + "\"");
+    if (o.output.empty()) return fail("--output needs the name of the PDF file to write");
+
+    // Every line is read and checked before anything is drawn, so a bad one leaves no file.
+    std::vector<WorkbookProblem> problems;
+    const std::vector<std::string> inputs =
+        o.inputs.empty() ? std::vector<std::string>{"-"} : o.inputs;
+    bool stdin_read = false;
+    for (const std::string& input : inputs) {
+        if (input == "-") {
+            if (stdin_read) return fail("- may be given only once");
+            stdin_read = true;
+            if (!read_problems(STDIN_FILENO, "standard input", problems, error)) return fail(error);
+            continue;
+        }
+        const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return fail("cannot open " + input + ": " + std::strerror(errno));
+        const bool read = read_problems(fd, input, problems, error);
+        ::close(fd);
+        if (!read) return fail(error);
+    }
+    if (problems.empty()) return fail("no problem to print");
+
+    ensure_drawing_application();
+    const QByteArray pdf = write_workbook(problems, layout);
+    if (!save_text_file(o.output, pdf.toStdString(), error))
+        return fail(error + " (" + o.output + ")");
+    return 0;
+}
+
+// This program draws itself: nothing to hand over.
+void remember_command_line(int, char**) {}
