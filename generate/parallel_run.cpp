@@ -19,15 +19,16 @@ namespace {
 // Candidates travel in groups: one claim, one hand-back and one look per group keep the
 // threads off each other's cache lines even when a search takes a microsecond. Mates in 1
 // take that little; deeper searches take long enough for smaller groups, which keep the
-// ring's share of slow candidates fair.
+// ring's share of slow candidates fair. A mate in 3 takes most of a millisecond: in groups
+// of four, the end of a run waits on four candidates where it waited on sixteen.
 constexpr int group_capacity = 64;
 constexpr int group_size(int depth) {
-    return depth == 1 ? 64 : 16;
+    return depth == 1 ? 64 : depth == 2 ? 16 : 4;
 }
 // Unclaimed groups kept ready per search thread: about two milliseconds of work for a
 // cheap material at each depth.
 constexpr int lead_groups(int depth) {
-    return depth == 1 ? 32 : depth == 2 ? 8 : 2;
+    return depth == 1 ? 32 : 8;
 }
 // Groups in flight per search thread: enough that one slow search (a mate in 3 can take a
 // thousand times the average) does not hold the others up.
