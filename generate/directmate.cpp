@@ -79,8 +79,9 @@ inline std::uint64_t play(Position& p, Move m, std::uint64_t key, UndoRecord& un
 // attacker moves known to force mate from it, and the most known not to.
 struct TableEntry {
     std::uint64_t key;
-    std::int8_t mates_within;   // unknown: no_mate_known
-    std::int8_t holds_through;  // unknown: -1
+    std::int8_t mates_within;      // unknown: no_mate_known
+    std::int8_t holds_through;     // unknown: -1
+    std::uint32_t written_by = 0;  // the solve that wrote it: an older one's entry reads as empty
 };
 
 constexpr std::int8_t no_mate_known = 127;
@@ -132,6 +133,9 @@ Move* checking_piece_moves(const Position& p, const CheckSquares& c, Move* out) 
 
 struct Solver {
     std::vector<TableEntry> table;
+    // Numbers the solves, so that a new one empties the table by counting rather than by
+    // writing its megabyte, which cost a solve of a mate in 1 most of its time.
+    std::uint32_t solve_number = 0;
     // The move that last decided a node at each distance from the root: the attacker's
     // winning move, the defender's refutation. Neighbouring nodes tend to share them.
     Move attack_killer[max_plies];
@@ -139,7 +143,10 @@ struct Solver {
 
     void reset() {
         if (table.empty()) table.resize(std::size_t{1} << table_bits);
-        for (TableEntry& e : table) e = {0, no_mate_known, -1};
+        if (++solve_number == 0) {  // after 2^32 solves the numbers start again on an empty table
+            for (TableEntry& e : table) e = {};
+            solve_number = 1;
+        }
         for (int i = 0; i < max_plies; ++i) attack_killer[i] = defence_killer[i] = no_move;
     }
 
@@ -149,7 +156,8 @@ struct Solver {
 
     void store(std::uint64_t key, bool mates, int n) {
         TableEntry& e = slot(key);
-        if (e.key != key) e = {key, no_mate_known, -1};
+        if (e.key != key || e.written_by != solve_number)
+            e = {key, no_mate_known, -1, solve_number};
         if (mates && n < e.mates_within) e.mates_within = static_cast<std::int8_t>(n);
         if (!mates && n > e.holds_through) e.holds_through = static_cast<std::int8_t>(n);
     }
@@ -157,7 +165,7 @@ struct Solver {
     // 1 mates, 0 holds, -1 unknown.
     int probe(std::uint64_t key, int n) {
         const TableEntry& e = slot(key);
-        if (e.key != key) return -1;
+        if (e.key != key || e.written_by != solve_number) return -1;
         if (e.mates_within <= n) return 1;
         if (e.holds_through >= n) return 0;
         return -1;
