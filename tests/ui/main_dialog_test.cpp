@@ -567,7 +567,10 @@ class MainDialogTest : public QObject {
     // problems without the new rook, then only problems with it.
     void countChangeReachesLaterCandidates() {
         seed_random(8);
-        d->positions->setText("1000");
+        // Far more than the run finds before the click below, even when the test's thread
+        // waits a while for a processor: on every core a thousand mates in 2 of KQvK take a
+        // few milliseconds.
+        d->positions->setText("100000");
         click(d->generate);
         while (generation_state.found < 3) timer_tick(*d);
         const int before = generation_state.found;
@@ -581,7 +584,8 @@ class MainDialogTest : public QObject {
              ++tick)
             timer_tick(*d);
         const int with_rook = generation_state.found;
-        while (generation_state.found < with_rook + 20) timer_tick(*d);
+        while (generation_state.found < with_rook + 20 && generation_state.running) timer_tick(*d);
+        QVERIFY(generation_state.running);
         click(d->abort);
 
         const QStringList boards = list_texts(*d);
