@@ -13,15 +13,6 @@ inline Move* write_promotions(Move* out, int from, int to) {
     return out;
 }
 
-inline Move* write_targets(Move* out, int from, Bitboard targets) {
-    while (targets) {
-        const int to = lowest_bit(targets);
-        targets &= targets - 1;
-        *out++ = make_move_value(from, to);
-    }
-    return out;
-}
-
 // Group 1: promotions without capture.
 template <Side us>
 Move* promotions_without_capture(const Position& p, Move* out) {

@@ -4,6 +4,12 @@
 #include "core/makemove.h"
 #include "core/position.h"
 
+// One move from from to each square of targets, lowest square first; returns one past the last.
+inline Move* write_targets(Move* out, int from, Bitboard targets) {
+    for (; targets; targets &= targets - 1) *out++ = make_move_value(from, lowest_bit(targets));
+    return out;
+}
+
 // Every pseudo-legal move of side, in the fixed order the mate search relies on: promotions
 // without capture, pawn captures, pawn pushes, king, knights, rooks, bishops, queens; each
 // set walked lowest square first. Writes from out and returns one past the last move. The

@@ -89,11 +89,6 @@ constexpr int table_bits = 16;
 constexpr int max_moves = directmate_max_moves;
 constexpr int max_plies = 2 * max_moves + 2;
 
-inline Move* write_targets(Move* out, int from, Bitboard targets) {
-    for (; targets; targets &= targets - 1) *out++ = make_move_value(from, lowest_bit(targets));
-    return out;
-}
-
 // Every move of the side to move's king and pieces for which may_give_check holds: a lone
 // blocker goes anywhere, any other piece only to a square from which its kind checks. Pawns
 // are left out.

@@ -299,8 +299,7 @@ LegalityVerdict check_white_to_move(const Position& p) {
     if (p.ep_square != no_square) {
         // The last move was a double step over the en-passant square, and only that.
         const int e = p.ep_square;
-        bool explained =
-            square_row(e) == 2 && p.board[e + 8] == -pawn && p.board[e] == 0 && p.board[e - 8] == 0;
+        bool explained = ep_square_consistent(p);
         if (explained) {
             Position before = p;
             lift(before, e + 8);

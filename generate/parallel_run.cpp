@@ -211,11 +211,10 @@ RunResult SearchPool::run(const RunSetup& setup, RunObserver& observer, int prog
     Pipeline& pipe = *pipe_;
     std::uint32_t state = setup.random_start;
     PieceCounts counts = setup.counts;
+    // Built again only when the counts change.
+    CandidateSkipper skipper(counts, setup.no_seventh_rank_pawns);
     // The candidates before first are only skipped, to reach the state the first starts at.
-    {
-        const CandidateSkipper skipper(counts, setup.no_seventh_rank_pawns);
-        for (long long i = 0; i < setup.first; ++i) skipper.skip(state);
-    }
+    for (long long i = 0; i < setup.first; ++i) skipper.skip(state);
     outcome.random_end = state;
     if (setup.requested <= 0) {
         outcome.complete = true;
@@ -258,12 +257,12 @@ RunResult SearchPool::run(const RunSetup& setup, RunObserver& observer, int prog
         // One group at a time, published at once: the search threads never wait for a
         // burst to end.
         if (can_draw()) {
-            observer.counts_changed(counts, next);
+            if (observer.counts_changed(counts, next))
+                skipper = CandidateSkipper(counts, setup.no_seventh_rank_pawns);
             Group& group = pipe.ring[static_cast<std::size_t>(drawn % slots)];
             group.first = next;
             group.size = static_cast<int>(std::min<long long>(size, end - next));
             group.counts = counts;
-            const CandidateSkipper skipper(counts, setup.no_seventh_rank_pawns);
             for (int j = 0; j < group.size; ++j) {
                 group.states[j] = state;
                 skipper.skip(state);

@@ -31,6 +31,13 @@ bool number_of(std::string_view text, Number& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// "K/N" with 1 <= K <= N.
+bool shard_number_of(std::string_view text, int& k, int& n) {
+    const std::size_t slash = text.find('/');
+    return slash != text.npos && number_of(text.substr(0, slash), k) &&
+           number_of(text.substr(slash + 1), n) && k >= 1 && k <= n;
+}
+
 // Reads the text line by line and says where a fault is.
 struct LineReader {
     std::string_view text;
@@ -66,9 +73,7 @@ bool read_one(LineReader& in, Shard& shard, std::string& error) {
     std::string_view value;
     ShardHeader& h = shard.header;
     if (!field(in, "vornisk shard", value)) return fault("not the start of a shard file");
-    const std::size_t slash = value.find('/');
-    if (slash == value.npos || !number_of(value.substr(0, slash), h.k) ||
-        !number_of(value.substr(slash + 1), h.n) || h.k < 1 || h.k > h.n)
+    if (!shard_number_of(value, h.k, h.n))
         return fault("a shard number K/N with 1 <= K <= N was expected");
     if (!field(in, "seed", value) || !number_of(value, h.seed)) return fault("no seed");
     if (!field(in, "max-tested", value) || !number_of(value, h.max_tested) || h.max_tested < 1)
@@ -118,9 +123,7 @@ std::pair<long long, long long> shard_range(int k, int n, long long max_tested) 
 }
 
 bool parse_shard(const std::string& text, int& k, int& n, std::string& error) {
-    const std::size_t slash = text.find('/');
-    if (slash == text.npos || !number_of(std::string_view(text).substr(0, slash), k) ||
-        !number_of(std::string_view(text).substr(slash + 1), n) || k < 1 || k > n || n > 100000) {
+    if (!shard_number_of(text, k, n) || n > 100000) {
         error = "--shard must be K/N with 1 <= K <= N <= 100000, not \"" + text + "\"";
         return false;
     }

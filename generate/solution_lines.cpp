@@ -17,12 +17,6 @@ bool black_is_mated(Position& p) {
     return check != 0 && is_checkmated(p, check) != 0;
 }
 
-// Whether White's legal move forces mate within moves moves, the move itself counted. The
-// table is reused: a tree asks thousands of related questions.
-bool forces_mate(Position& p, Move white_move, int moves) {
-    return move_mates_within(p, white_move, moves);
-}
-
 }  // namespace
 
 SolutionMove expand_solution(Position& p, Move white_move, int moves) {
@@ -34,12 +28,13 @@ SolutionMove expand_solution(Position& p, Move white_move, int moves) {
         for (const Move* reply = replies; reply != replies_end; ++reply) {
             SolutionMove answer{*reply, {}};
             const UndoRecord reply_undo = make_move(p, *reply);
-            // The quickest mate the reply allows, so that a short variation reads as short.
+            // The quickest mate the reply allows, so that a short variation reads as short. The
+            // solver's table is reused: a tree asks thousands of related questions.
             Move moves_now[move_list_capacity];
             const Move* moves_end = legal_moves(p, moves_now);
             for (int left = 1; left < moves && answer.next.empty(); ++left) {
                 for (const Move* m = moves_now; m != moves_end; ++m) {
-                    if (forces_mate(p, *m, left)) {
+                    if (move_mates_within(p, *m, left)) {
                         answer.next.push_back(expand_solution(p, *m, left));
                         break;
                     }
@@ -78,7 +73,7 @@ Solution solution_lines(Position& position, int depth) {
     Move moves[move_list_capacity];
     const Move* end = legal_moves(position, moves);
     for (const Move* m = moves; m != end; ++m)
-        if (forces_mate(position, *m, depth))
+        if (move_mates_within(position, *m, depth))
             solution.keys.push_back(expand_solution(position, *m, depth));
     return solution;
 }
