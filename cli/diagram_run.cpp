@@ -31,9 +31,7 @@ int run_diagram(const DiagramOptions& o) {
     if (!read_fen(o.position, position, error, true)) return fail("position: " + error);
 
     ensure_drawing_application();
-    BoardPieces pieces;
-    std::copy(std::begin(position.board), std::end(position.board), pieces.begin());
-    const QByteArray image = diagram_image(pieces, static_cast<int>(size), format);
+    const QByteArray image = diagram_image(board_pieces(position), static_cast<int>(size), format);
     if (!save_text_file(o.output, image.toStdString(), error))
         return fail(error + " (" + o.output + ")");
     return 0;

@@ -154,14 +154,20 @@ void join_finishing() {
     if (finishing_thread.joinable()) finishing_thread.join();
 }
 
+// The window is done with the run; its thread ends by itself once it sees the stop, and the
+// next run's thread joins it before taking the pool.
+void let_run_go(MainDialog& d) {
+    std::thread old = retire(d);
+    join_finishing();
+    finishing_thread = std::move(old);
+}
+
 }  // namespace
 
 void start_dialog_run(MainDialog& d) {
     if (d.run) {
         stop_run(d);
-        std::thread old = retire(d);
-        join_finishing();
-        finishing_thread = std::move(old);
+        let_run_go(d);
     }
     GenerationState& state = generation_state;
     if (state.requested <= 0) return;
@@ -197,9 +203,7 @@ void abort_dialog_run(MainDialog& d) {
     // Everything handed over belongs to a prefix of the sequence that was looked at whole:
     // keep it all, with the counters of that prefix.
     take_over(d, true);
-    std::thread old = retire(d);
-    join_finishing();
-    finishing_thread = std::move(old);
+    let_run_go(d);
 }
 
 void pass_counts_to_run(MainDialog& d) {
@@ -244,13 +248,10 @@ void timer_tick(MainDialog& d) {
         }
         // Every wanted position shown: the driver has stopped or is about to.
         if (take_over(d, false) || state.found >= state.requested) {
-            std::thread old = retire(d);
-            join_finishing();
-            finishing_thread = std::move(old);
+            let_run_go(d);
         }
     }
     if (state.running && !d.run) state.running = 0;
-    if (state.found == state.requested) state.running = 0;
     apply_positions_floor(d);
 }
 

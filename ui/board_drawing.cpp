@@ -123,7 +123,6 @@ QRectF square_rect(const BoardGeometry& board, Square s) {
 void draw_board(QPainter& painter, const BoardGeometry& board, const BoardPieces& pieces,
                 const QColor& label_colour) {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const qreal size = board.square, band = board.band;
     const QPointF origin = board.origin;
     // The squares without antialiasing, so that neighbours meet without a seam.

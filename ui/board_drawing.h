@@ -4,14 +4,23 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <algorithm>
 #include <array>
+#include <iterator>
 
+#include "core/position.h"
 #include "core/types.h"
 
 class QPainter;
 
 // What a diagram shows, by square (0 = a8 ... 63 = h1): piece codes, 0 for an empty square.
 using BoardPieces = std::array<PieceCode, 64>;
+
+inline BoardPieces board_pieces(const Position& position) {
+    BoardPieces pieces;
+    std::copy(std::begin(position.board), std::end(position.board), pieces.begin());
+    return pieces;
+}
 
 // Where a board and its labels stand: the a8 corner of the squares, the size of a square and
 // the width of the band left of and below the squares that holds the rank digits and file

@@ -273,8 +273,7 @@ void show_problem(DiagramWindow& d, const std::string& board_text, const std::st
     Solution solution;
     std::string error;
     if (solution_lines(board_text, depth, solution, error)) {
-        std::copy(std::begin(solution.start.board), std::end(solution.start.board),
-                  d.board->pieces.begin());
+        d.board->pieces = board_pieces(solution.start);
         std::string record = epd_record({board_text, key_moves}, depth, number);
         if (!record.empty() && record.back() == '\n') record.pop_back();
         d.epd->setPlainText(QString::fromStdString(record));

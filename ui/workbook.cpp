@@ -269,9 +269,7 @@ class WorkbookPainter {
             const QRectF board_box(corner.x() + (grid.cell_width - side) / 2, corner.y(), side,
                                    side);
             const WorkbookProblem& p = problems[i];
-            BoardPieces pieces;
-            std::copy(std::begin(p.start.board), std::end(p.start.board), pieces.begin());
-            draw_board(painter_, fit_board(board_box, false), pieces);
+            draw_board(painter_, fit_board(board_box, false), board_pieces(p.start));
 
             const QRectF text_box(corner.x(), board_box.bottom() + caption_line * 0.3,
                                   grid.cell_width - gap / 2, caption_height);
