@@ -5,9 +5,6 @@
 
 #include "cli/commands.h"
 #include "cli/messages.h"
-#include "core/attacks.h"
-#include "core/makemove.h"
-#include "core/movegen.h"
 #include "core/perft.h"
 #include "notation/fen.h"
 

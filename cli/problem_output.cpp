@@ -7,6 +7,7 @@
 #include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/pgn.h"
+#include "notation/text_file.h"
 
 namespace {
 
@@ -29,20 +30,16 @@ std::string analysed_epd_record(const Problem& problem, int depth, int number, M
 ProblemOutput::ProblemOutput(bool pgn, int depth, bool to_file, std::string path)
     : pgn_(pgn), depth_(depth), to_file_(to_file), path_(std::move(path)) {}
 
-// Working out a game's solution takes milliseconds at depth 3; done here, as each problem
-// comes in, it overlaps the search threads' work instead of following the run.
 void ProblemOutput::analysed(MoveWriter write, bool themes) {
     write_ = write;
     themes_ = themes;
     plain_ = write == static_cast<MoveWriter>(write_san) && !themes;
 }
 
+// Working out a game's solution takes milliseconds at depth 3; done here, as each problem
+// comes in, it overlaps the search threads' work instead of following the run.
 void ProblemOutput::add(const Problem& problem, const std::any* analysis) {
     ++written_;
-    if (to_file_ && !pgn_ && plain_) {
-        problems_.push_back(problem);
-        return;
-    }
     const ProblemAnalysis* a =
         themes_ && analysis ? std::any_cast<ProblemAnalysis>(analysis) : nullptr;
     std::string text =
@@ -50,15 +47,14 @@ void ProblemOutput::add(const Problem& problem, const std::any* analysis) {
         : plain_ ? epd_record(problem, depth_, written_)
                  : analysed_epd_record(problem, depth_, written_, write_, a);
     if (to_file_)
-        games_.push_back(std::move(text));
+        records_ += text;
     else if (std::fputs(text.c_str(), stdout) == EOF)
         write_failed_ = true;
 }
 
 bool ProblemOutput::finish(std::string& error) {
     if (to_file_) {
-        const bool saved = pgn_ || !plain_ ? save_pgn_file(path_, games_, error)
-                                           : save_epd_file(path_, problems_, depth_, error);
+        const bool saved = save_text_file(path_, records_, error);
         if (!saved) error += " (" + path_ + ")";
         return saved;
     }

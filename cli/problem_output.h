@@ -2,7 +2,6 @@
 
 #include <any>
 #include <string>
-#include <vector>
 
 #include "notation/problem.h"
 #include "notation/san.h"
@@ -36,6 +35,5 @@ class ProblemOutput {
     bool plain_ = true;
     MoveWriter write_ = write_san;
     bool themes_ = false;
-    std::vector<Problem> problems_;
-    std::vector<std::string> games_;
+    std::string records_;  // what goes into the file, kept for the rename at the end
 };

@@ -4,6 +4,7 @@
 #include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
+#include "notation/text_file.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ std::string write_pgn_game(const Position& start, int depth, int number,
                            const std::vector<std::vector<Move>>& lines,
                            const std::string& themes = "");
 
-// Writes the games one after another to path with save_text_file (notation/epd.h): the same
+// Writes the games one after another to path with save_text_file (notation/text_file.h): the same
 // replace-by-rename, results and messages as the EPD save.
 bool save_pgn_file(const std::string& path, const std::vector<std::string>& games,
                    std::string& error);

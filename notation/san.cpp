@@ -84,15 +84,15 @@ std::string write_san(Move move, Position& position) {
 
 std::vector<Move> moves_by_text(Position& position, const std::string& texts, MoveWriter write) {
     std::vector<Move> moves;
-    Move legal_list[move_list_capacity];
-    const std::vector<Move> legal(legal_list, legal_moves(position, legal_list));
+    Move legal[move_list_capacity];
+    const Move* const legal_end = legal_moves(position, legal);
     for (std::size_t begin = texts.find_first_not_of(' '); begin != std::string::npos;) {
         const std::size_t end = std::min(texts.find(' ', begin), texts.size());
         const std::string text = texts.substr(begin, end - begin);
         bool found = false;
-        for (Move m : legal) {
-            if (write(m, position) == text) {
-                moves.push_back(m);
+        for (const Move* m = legal; m != legal_end; ++m) {
+            if (write(*m, position) == text) {
+                moves.push_back(*m);
                 found = true;
                 break;
             }

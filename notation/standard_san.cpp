@@ -7,8 +7,6 @@
 #include "notation/coordinates.h"
 #include "notation/san.h"
 
-namespace {}  // namespace
-
 char* write_standard_san(char* out, Move move, Position& position) {
     const int from = move_from(move), to = move_to(move);
     const int piece = position.board[from];

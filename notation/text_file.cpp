@@ -173,9 +173,8 @@ bool save_text_file(const std::string& path, const std::string& text, std::strin
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR;  // callers may show why, as after a failed open
             error = cannot_open;
-            errno = EISDIR;
+            errno = EISDIR;  // callers may show why, as after a failed open
             return false;
         }
         if (!S_ISREG(existing.st_mode)) return write_in_place(target, text, error);
