@@ -24,32 +24,19 @@ int fail(const std::string& message) {
 // solve's standard input; blank lines are skipped. False with error naming the input and line.
 bool read_problems(int fd, const std::string& name, std::vector<WorkbookProblem>& out,
                    std::string& error) {
-    LineReader reader;
-    reader.fd = fd;
-    reader.max_length = max_input_line_length;
-    std::string line;
-    for (long long number = 1;; ++number) {
-        const LineResult read = read_line(reader, line);
-        if (read == LineResult::end) return true;
-        const std::string where = "line " + std::to_string(number) + " of " + name;
-        if (read == LineResult::too_long) {
-            error = where + " is too long (more than " + std::to_string(max_input_line_length) +
-                    " characters)";
-            return false;
-        }
-        if (read == LineResult::failed) {
-            error = "cannot read " + name + ": " + std::strerror(reader.error_number);
-            return false;
-        }
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        WorkbookProblem problem;
-        std::string why;
-        if (!read_workbook_problem(line, problem, why)) {
-            error = where + ": " + why;
-            return false;
-        }
-        out.push_back(std::move(problem));
-    }
+    return for_each_input_line(
+        fd, name,
+        [&out](const std::string& line, const std::string& where, std::string& fault) {
+            WorkbookProblem problem;
+            std::string why;
+            if (!read_workbook_problem(line, problem, why)) {
+                fault = where + ": " + why;
+                return false;
+            }
+            out.push_back(std::move(problem));
+            return true;
+        },
+        error);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -52,4 +53,30 @@ LineResult read_line(LineReader& r, std::string& line) {
     }
     if (r.error_number != 0) return LineResult::failed;
     return any ? LineResult::line : LineResult::end;
+}
+
+bool for_each_input_line(int fd, const std::string& name,
+                         const std::function<bool(const std::string& line, const std::string& where,
+                                                  std::string& error)>& each,
+                         std::string& error) {
+    LineReader reader;
+    reader.fd = fd;
+    reader.max_length = max_input_line_length;
+    std::string line;
+    for (long long number = 1;; ++number) {
+        const LineResult read = read_line(reader, line);
+        if (read == LineResult::end) return true;
+        const std::string where = "line " + std::to_string(number) + " of " + name;
+        if (read == LineResult::too_long) {
+            error = where + " is too long (more than " + std::to_string(max_input_line_length) +
+                    " characters)";
+            return false;
+        }
+        if (read == LineResult::failed) {
+            error = "cannot read " + name + ": " + std::strerror(reader.error_number);
+            return false;
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (!each(line, where, error)) return false;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,11 @@ enum class LineResult { line, end, too_long, failed };
 // reader.max_length, failed (with reader.error_number) when reading fails; the reader is of
 // no further use after either.
 LineResult read_line(LineReader& reader, std::string& line);
+
+// Every line of fd that is not blank, read max_input_line_length at most, handed to each with
+// where it stands ("line 3 of standard input"), until each returns false having set error.
+// False with error set also for a line too long and for a failed read.
+bool for_each_input_line(int fd, const std::string& name,
+                         const std::function<bool(const std::string& line, const std::string& where,
+                                                  std::string& error)>& each,
+                         std::string& error);

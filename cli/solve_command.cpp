@@ -159,25 +159,20 @@ int run_solve(const SolveOptions& o) {
             if (!answer(given[a])) return fail(cannot_write);
             continue;
         }
-        LineReader reader;
-        reader.fd = STDIN_FILENO;
-        reader.max_length = max_input_line_length;
-        std::string line;
-        for (long long line_number = 1;; ++line_number) {
-            const LineResult read = read_line(reader, line);
-            if (read == LineResult::end) break;
-            const std::string where = "line " + std::to_string(line_number) + " of standard input";
-            if (read == LineResult::too_long)
-                return fail(where + " is too long (more than " +
-                            std::to_string(max_input_line_length) + " characters)");
-            if (read == LineResult::failed)
-                return fail(std::string("cannot read standard input: ") +
-                            std::strerror(reader.error_number));
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            Position p;
-            if (!read_fen(line, p, error, true)) return fail(where + ": " + error);
-            if (!answer(p)) return fail(cannot_write);
-        }
+        const bool answered = for_each_input_line(
+            STDIN_FILENO, "standard input",
+            [&](const std::string& line, const std::string& where, std::string& why) {
+                Position p;
+                if (!read_fen(line, p, why, true)) {
+                    why = where + ": " + why;
+                    return false;
+                }
+                if (answer(p)) return true;
+                why = cannot_write;
+                return false;
+            },
+            error);
+        if (!answered) return fail(error);
     }
     return 0;
 }
