@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "generate/analysis.h"
+#include "generate/problem_game.h"
 #include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/fen.h"
@@ -57,12 +58,15 @@ void ProblemOutput::analysed(MoveWriter write, bool themes) {
 void ProblemOutput::add(const Problem& problem, const ProblemAnalysis* analysis) {
     ++written_;
     const ProblemAnalysis* a = themes_ ? analysis : nullptr;
-    // The analysis holds the solution already.
-    std::string text = popeye_     ? popeye_record(problem, depth_, written_, a)
-                       : pgn_ && a ? write_problem_pgn(a->solution, written_, themes_text(*a))
-                       : pgn_      ? write_problem_pgn(problem.board_text, depth_, written_)
-                       : plain_    ? epd_record(problem, depth_, written_)
-                                   : analysed_epd_record(problem, depth_, written_, write_, a);
+    std::string text;
+    if (popeye_)
+        text = popeye_record(problem, depth_, written_, a);
+    else if (pgn_)
+        text = write_problem_pgn(problem.board_text, depth_, written_, a ? themes_text(*a) : "");
+    else if (plain_)
+        text = epd_record(problem, depth_, written_);
+    else
+        text = analysed_epd_record(problem, depth_, written_, write_, a);
     if (to_file_)
         records_ += text;
     else if (std::fputs(text.c_str(), stdout) == EOF)

@@ -13,6 +13,7 @@
 #include "generate/analysis.h"
 #include "generate/directmate.h"
 #include "generate/legality.h"
+#include "generate/problem_game.h"
 #include "generate/search.h"
 #include "generate/solution_forms.h"
 #include "generate/solution_lines.h"
@@ -94,13 +95,18 @@ int run_solve(const SolveOptions& o) {
     const MoveWriter write = notation_writer(o.filters.notation);
     if (!write)
         return fail("--notation must be system or standard, not " + quoted(o.filters.notation));
-    const bool popeye = o.format == "popeye";
-    if (!popeye && o.format != "epd")
-        return fail("--format must be epd or popeye, not " + quoted(o.format));
+    const bool popeye = o.format == "popeye", pgn = o.format == "pgn";
+    if (!popeye && !pgn && o.format != "epd")
+        return fail("--format must be epd, pgn or popeye, not " + quoted(o.format));
     if (!o.solution.empty() && o.solution != "short" && o.solution != "full")
         return fail("--solution must be short or full, not " + quoted(o.solution));
     if (popeye && (o.tree || o.tries || !o.solution.empty()))
         return fail("--format popeye writes the problems, not --tree, --tries or --solution");
+    // A game holds the solution and the tries already.
+    if (pgn && (o.tree || o.tries || !o.solution.empty() || o.check_legal || generator))
+        return fail(
+            "--format pgn writes each position's whole solution as a game, not --tree, "
+            "--tries, --solution, --check-legal or --rule generator");
     if (o.positions.empty())
         return fail("no position given (FEN arguments, or - for standard input)");
 
@@ -129,6 +135,17 @@ int run_solve(const SolveOptions& o) {
         // The reason goes before the id, after what the rule found.
         const std::string illegal = o.check_legal ? describe(check_legality(p)) : "";
         if (!illegal.empty()) id = " c3 \"illegal: " + illegal + "\";" + id;
+        if (pgn) {
+            std::string themes;
+            if (o.themes) {
+                const DirectmateResult r = solve_directmate(p, n);
+                if (r.shortest != 0)
+                    themes = themes_text(
+                        analyse_problem(p, n, false, {r.shortest, r.keys, std::nullopt}));
+            }
+            const std::string game = write_problem_pgn(p, n, static_cast<int>(number), themes);
+            return std::fputs(game.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
+        }
         KnownSolution known;
         std::string why;
         std::string text = generator ? generator_line(p, n, filters, fields, id, write, known, why)
@@ -244,8 +261,9 @@ void register_solve_command(CLI::App& app) {
                     "defences that change the mate (short) or every defence with every mate "
                     "(full)");
     cmd->add_option("--format", o->format,
-                    "epd: one EPD line a position (default); popeye: one Popeye input problem "
-                    "a position, the keys as a remark");
+                    "epd: one EPD line a position (default); pgn: one PGN game a position, "
+                    "with its whole solution and its tries as variations; popeye: one Popeye "
+                    "input problem a position, the keys as a remark");
     cmd->add_option("POSITION", o->positions,
                     "FEN or EPD positions (castling field -), or - to read lines from "
                     "standard input");

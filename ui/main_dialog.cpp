@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "generate/problem_game.h"
 #include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"

@@ -81,10 +81,10 @@ std::string up_to_id(const std::string& line) {
     return line.substr(0, line.find(" id "));
 }
 
-// What the tests read back from one PGN game: its tags and the first move of every line.
+// What the tests read back from one PGN game: its tags and its keys.
 struct PgnGame {
     std::string event, round, fen;
-    std::vector<std::string> keys;  // the main line's first move, then each variation's
+    std::vector<std::string> keys;  // the main line's first move, then the other keys
 };
 
 std::vector<PgnGame> read_games(const std::string& text) {
@@ -92,11 +92,13 @@ std::vector<PgnGame> read_games(const std::string& text) {
     std::string movetext;
     auto finish_game = [&] {
         if (games.empty()) return;
-        std::istringstream tokens(movetext);
-        std::string previous;
-        for (std::string t; tokens >> t; previous = t)
-            if ((previous == "1." && games.back().keys.empty()) || previous == "(1.")
-                games.back().keys.push_back(t);
+        // A key is a first move marked $1; tries are marked $2.
+        std::istringstream in(movetext);
+        std::vector<std::string> tokens;
+        for (std::string t; in >> t;) tokens.push_back(t);
+        for (std::size_t i = 1; i + 1 < tokens.size(); ++i)
+            if ((tokens[i - 1] == "1." || tokens[i - 1] == "(1.") && tokens[i + 1] == "$1")
+                games.back().keys.push_back(tokens[i]);
         movetext.clear();
     };
     for (const std::string& line : lines_of(text)) {

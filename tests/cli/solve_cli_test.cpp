@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "generate/problem_game.h"
 #include "tests/cli/tool_runner.h"
 
 using namespace tool_test;
@@ -264,6 +265,27 @@ TEST(SolveCommand, PopeyeFormat) {
     EXPECT_EQ(refused.out, "");
 }
 
+// One game a position, arguments and standard input numbered together, as the library writes
+// it for the position; the options whose output the game holds already are refused.
+TEST(SolveCommand, PgnFormat) {
+    const std::string input = std::string(morphy) + " bm Ra6; id \"Mate in 2 Test 7\";\n";
+    const ToolRun r =
+        run_tool({"solve", "--format", "pgn", castling_mate, morphy_black, "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, write_problem_pgn(castling_mate, 2, 1) +
+                         write_problem_pgn(morphy_black, 2, 2) + write_problem_pgn(morphy, 2, 3));
+    const ToolRun themed =
+        run_tool({"solve", "--format", "pgn", "--themes", "--depth", "3", morphy});
+    EXPECT_EQ(themed.out, write_problem_pgn(morphy, 3, 1,
+                                            "mateIn2 quietMove sacrifice zugzwang uniqueKey dual"));
+    for (const char* option : {"--tries", "--tree", "--check-legal"}) {
+        const ToolRun refused = run_tool({"solve", "--format", "pgn", option, morphy});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find(option), std::string::npos) << refused.err;
+    }
+}
+
 // EPD lines on standard input: operations ignored, blank lines skipped, numbered in order
 // together with the positions given as arguments.
 TEST(SolveCommand, ReadsStandardInput) {
@@ -293,7 +315,7 @@ TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
         {"depth 4", {"solve", "--depth", "4", morphy}, "", "--depth"},
         {"unknown rule", {"solve", "--rule", "helpmate", morphy}, "", "helpmate"},
         {"unknown notation", {"solve", "--notation", "figurine", morphy}, "", "figurine"},
-        {"unknown format", {"solve", "--format", "pgn", morphy}, "", "--format"},
+        {"unknown format", {"solve", "--format", "xml", morphy}, "", "--format"},
         {"unknown solution form", {"solve", "--solution", "long", morphy}, "", "--solution"},
         {"empty solution form", {"solve", "--solution", "", morphy}, "", "--solution"},
         {"filters with the standard rule", {"solve", "--no-check-first", morphy}, "", "generator"},

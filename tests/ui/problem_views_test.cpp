@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "core/tables.h"
 #include "generate/analysis.h"
+#include "generate/problem_game.h"
 #include "generate/solution_lines.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
