@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "core/makemove.h"
+#include "generate/analysis.h"
+#include "generate/solution_forms.h"
 #include "generate/solving_model.h"
 #include "notation/coordinates.h"
 #include "notation/fen.h"
@@ -274,6 +276,16 @@ void append_problem(std::string& out, const PageProblem& problem, std::size_t nu
 }
 
 }  // namespace
+
+std::vector<PageProblem::Line> short_solution(const Position& start, int depth) {
+    Position p = start;
+    const ProblemAnalysis a = analyse_problem(p, depth, true);
+    std::vector<PageProblem::Line> out;
+    for (const FormLine& line :
+         solution_form(p, a, depth, SolutionForm::short_form, write_standard_san))
+        out.push_back({line.indent, line.text});
+    return out;
+}
 
 std::string write_web_page(const std::vector<PageProblem>& problems, const PageLayout& layout) {
     const std::string title = layout.title.empty() ? title_of(problems) : layout.title;

@@ -18,6 +18,10 @@ struct PageProblem {
     std::vector<Line> solution;
 };
 
+// The problemists' short form of the solution (each key, its threat, the defences that matter),
+// in standard SAN, as the workbook prints it by default.
+std::vector<PageProblem::Line> short_solution(const Position& start, int depth);
+
 enum class PagePaper { a4, letter };
 
 struct PageLayout {
