@@ -108,6 +108,8 @@ class PageTest(unittest.TestCase):
 
     def move(self, problem, key):
         self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", problem)
+        # A board is drawn as it comes into view, as a person scrolls to it.
+        wait_for(lambda: "live" in problem.get_attribute("class"), what="the board drawn")
         self.click_square(problem, key[:2])
         self.click_square(problem, key[2:4])
         if len(key) == 5:
@@ -129,10 +131,10 @@ class PageTest(unittest.TestCase):
         keys = self.driver.execute_script("""
             var problem = arguments[0], fields = arguments[1], wanted = arguments[2];
             var data = JSON.parse(document.getElementById('problem-data').textContent);
-            var positions = data[Number(problem.dataset.number) - 1].positions;
+            var positions = data.problems[Number(problem.dataset.number) - 1].positions;
             var answers = positions.find(function (p) { return p[0] === fields; })[2];
             return Object.keys(answers).filter(function (k) {
-              return wanted.indexOf(answers[k][1]) >= 0; });""",
+              return wanted.indexOf(answers[k].split('|')[1]) >= 0; });""",
             problem, " ".join(fen.split()[:4]), bm)
         self.assertEqual(len(keys), len(bm), (fen, bm, keys))
         return keys
@@ -230,7 +232,7 @@ class PageTest(unittest.TestCase):
                     key = self.driver.execute_script("""
                         var p = arguments[0], fields = arguments[1];
                         var data = JSON.parse(document.getElementById('problem-data').textContent);
-                        var answers = data[Number(p.dataset.number) - 1].positions.find(
+                        var answers = data.problems[Number(p.dataset.number) - 1].positions.find(
                             function (q) { return q[0] === fields; })[2];
                         return Object.keys(answers).find(function (k) {
                             return answers[k][0] !== 'w'; });""",
@@ -276,9 +278,14 @@ class PageTest(unittest.TestCase):
         lines = generated.stdout.splitlines()
         self.assertEqual(len(lines), 100)
         self.open_page(lines, "hundred.html")
+        # Every problem shows its pieces: a drawn board near the view, the styles' diagram
+        # further down until it is scrolled to.
         count = self.driver.execute_script("""
             return Array.from(document.querySelectorAll('.problem')).filter(function (p) {
-              return p.querySelectorAll('.board piece').length > 0; }).length""")
+              var shown = p.querySelector(p.classList.contains('live') ? '.board' : '.print-board');
+              return getComputedStyle(shown).display !== 'none' &&
+                     shown.getBoundingClientRect().width > 100 &&
+                     shown.querySelectorAll('piece').length > 0; }).length""")
         self.assertEqual(count, 100)
         last = self.problem(100)
         self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", last)
