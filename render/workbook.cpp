@@ -112,6 +112,16 @@ bool read_workbook_problem(const std::string& line, WorkbookProblem& problem, st
     error = false_epd_claim(read.start, dm ? &dm->operands : nullptr, bm ? &bm->operands : nullptr,
                             id_depth != 0 ? id_depth : read.depth);
     if (!error.empty()) return false;
+    // false_epd_claim looks for a shorter mate only up to 3 moves; a deeper dm would caption the
+    // problem wrongly all the same.
+    if (dm && read.depth > 3) {
+        const int shortest = solve_directmate(read.start, read.depth - 1).shortest;
+        if (shortest != 0) {
+            error = "dm " + dm->operands + " is false: the shortest forced mate is in " +
+                    std::to_string(shortest);
+            return false;
+        }
+    }
     problem = std::move(read);
     return true;
 }
