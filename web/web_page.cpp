@@ -215,6 +215,10 @@ void append_print_layout(std::string& out, const PageLayout& layout) {
     out += "<style>@page{size:" + std::string(letter ? "letter" : "A4") +
            ";margin:" + std::to_string(static_cast<int>(margin)) +
            "mm}:root{--print-columns:" + std::to_string(columns) + ";--print-board:" + size +
+           ";--print-title:" +
+           (columns <= 2   ? "10pt"
+            : columns == 3 ? "8.5pt"
+                           : "7pt") +
            "}</style>\n";
 }
 
