@@ -253,22 +253,39 @@ bool save_workbook(const std::string& file, const std::vector<Problem>& problems
     return save_text_file(file, pdf.toStdString(), error);
 }
 
+// Not written yet: the page's writer comes with the playable boards.
+bool save_web_page(const std::string&, const std::vector<Problem>&, int, std::string& error) {
+    error = "Web pages cannot be saved yet";
+    return false;
+}
+
 void save_run(MainDialog& d) {
     const GenerationState& state = d.state.generation_state;
     if (state.running || state.run_depth <= 0) return;
-    const QString path = choose_save_file(d.window);
+    const SaveChoice choice = choose_save_file(d.window);
+    const QString& path = choice.path;
     if (path.isEmpty()) return;
     const std::string file = QFile::encodeName(path).toStdString();
     std::string error;
-    // The chooser offers EPD only; a name ending in .pgn asks for games that chess programs
-    // open, one ending in .pdf for a workbook to print, both worked out afresh from the
-    // board texts.
+    // The name's ending decides, else the type chosen with it: EPD lines, games that chess
+    // programs open, a workbook to print or a page to solve on, the last three worked out
+    // afresh from the board texts.
     errno = 0;
-    const bool saved = path.endsWith(".pgn", Qt::CaseInsensitive)
-                           ? save_problems_pgn(file, state.problems, state.run_depth, error)
-                       : path.endsWith(".pdf", Qt::CaseInsensitive)
-                           ? save_workbook(file, state.problems, state.run_depth, error)
-                           : save_epd_file(file, state.problems, state.run_depth, error);
+    bool saved = false;
+    switch (save_type(path, choice.type)) {
+        case SaveType::epd:
+            saved = save_epd_file(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::pgn:
+            saved = save_problems_pgn(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::workbook:
+            saved = save_workbook(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::web_page:
+            saved = save_web_page(file, state.problems, state.run_depth, error);
+            break;
+    }
     const int reason = errno;
     if (saved) {
         d.state.saved_problems = state.problems.size();

@@ -213,22 +213,30 @@ class ProblemViewsTest : public QObject, DialogFixture {
         QTest::mouseClick(d->abort, Qt::LeftButton);
     }
 
+    // The name's ending decides; a name without a known one takes the type chosen with it.
     void saveChoosesTheFormatByTheName_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("chosen");
         QTest::addColumn<bool>("pgn");
-        QTest::newRow("pgn") << "problems.pgn" << true;
-        QTest::newRow("upper-case PGN") << "SHOUTED.PGN" << true;
-        QTest::newRow("mixed-case Pgn") << "mixed.Pgn" << true;
-        QTest::newRow("epd") << "problems.epd" << false;
-        QTest::newRow("pgn, then another extension") << "problems.pgn.txt" << false;
-        QTest::newRow("named pgn without a dot") << "pgn" << false;
-        QTest::newRow("no extension") << "problems" << false;
+        const int epd = int(SaveType::epd), pgn = int(SaveType::pgn);
+        QTest::newRow("pgn") << "problems.pgn" << epd << true;
+        QTest::newRow("upper-case PGN") << "SHOUTED.PGN" << epd << true;
+        QTest::newRow("mixed-case Pgn") << "mixed.Pgn" << epd << true;
+        QTest::newRow("epd") << "problems.epd" << epd << false;
+        QTest::newRow("pgn, then another extension") << "problems.pgn.txt" << epd << false;
+        QTest::newRow("named pgn without a dot") << "pgn" << epd << false;
+        QTest::newRow("no extension") << "problems" << epd << false;
+        QTest::newRow("no extension, PGN chosen") << "problems" << pgn << true;
+        QTest::newRow("another extension, PGN chosen") << "problems.txt" << pgn << true;
+        QTest::newRow("epd, PGN chosen") << "problems.epd" << pgn << false;
     }
 
     void saveChoosesTheFormatByTheName() {
         QFETCH(QString, name);
+        QFETCH(int, chosen);
         QFETCH(bool, pgn);
         run_three_problems();
+        chooser_type = SaveType(chosen);
         QByteArray expected;
         for (int row = 0; row < 3; ++row) {
             const std::string board = d->list->item(row)->text().toStdString();
