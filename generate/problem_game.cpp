@@ -30,12 +30,13 @@ std::string threat_comment(Position& p, Move move, int moves, int ply) {
     return text;
 }
 
-// The right moves within moves of the side to move in p, quickest first, then in generation
-// order.
-std::vector<Move> continuations(Position& p, int moves) {
+// The moves of the side to move in p that force mate within moves, in generation order: every
+// one (keys) or only those that mate quickest (continuations, where slower ones would fill the
+// tree with every waiting move a short variation leaves time for).
+std::vector<Move> mating_moves(Position& p, int moves, bool every) {
     std::vector<Move> found;
     const MoveList list(p);
-    for (int left = 1; left <= moves; ++left)
+    for (int left = 1; left <= moves && (every || found.empty()); ++left)
         for (const Move m : list)
             if (std::find(found.begin(), found.end(), m) == found.end() &&
                 move_mates_within(p, m, left))
@@ -56,7 +57,7 @@ PgnMove solver_move(Position& p, Move move, int moves, int ply, int nag) {
     for (const Move reply : defences) {
         PgnMove answer{reply, 0, {}, {}};
         const UndoRecord reply_undo = make_move(p, reply);
-        for (const Move next : continuations(p, moves - 1))
+        for (const Move next : mating_moves(p, moves - 1, false))
             answer.next.push_back(solver_move(p, next, moves - 1, ply + 2, 0));
         unmake_move(p, reply, reply_undo);
         node.next.push_back(std::move(answer));
@@ -71,7 +72,7 @@ std::vector<PgnMove> problem_game_tree(Position& position, int depth) {
     std::vector<PgnMove> first;
     if (depth < 1) return first;
     const int ply = position.side_to_move == white ? 0 : 1;
-    for (const Move key : continuations(position, depth))
+    for (const Move key : mating_moves(position, depth, true))
         first.push_back(solver_move(position, key, depth, ply, 1));
     if (first.empty()) return first;
     for (const Try& t : find_tries(position, depth))

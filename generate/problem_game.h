@@ -9,13 +9,14 @@
 
 // A problem (the side to move mates within depth moves) as one PGN game that holds its whole
 // solution, so that a reader that keeps variations shows it as a playable tree:
-//  - every key marked $1 ("!"), the first in generation order of those that mate quickest as
-//    the main line, the others as variations; each White move that does not mate carries its
+//  - every key (every move that forces mate within depth) marked $1 ("!"), quickest first and
+//    in generation order among the same length: the first is the main line, the others are
+//    variations; each White move that does not mate carries its
 //    threat ("threat: 2. Qd8#") or "zugzwang" as a comment, a checking one nothing;
 //  - after each such move every legal defence, the one the solving model plays first (see
 //    judge_move), the rest as variations in generation order;
-//  - after each defence every continuation that still mates in the moves left (duals as
-//    further variations), quickest first, then in generation order;
+//  - after each defence every continuation that mates quickest (duals as further variations),
+//    in generation order;
 //  - at the first move, each try (find_tries) as a variation marked $2 ("?"), answered by its
 //    refutation marked $1.
 // The position is unchanged on return. No key gives no moves.
