@@ -59,6 +59,16 @@ void ProblemOutput::add(const Problem& problem, const ProblemAnalysis* analysis)
     ++written_;
     const ProblemAnalysis* a = themes_ ? analysis : nullptr;
     std::string text;
+    if (web_) {
+        PageProblem page_problem;
+        std::string error;
+        if (!read_fen(problem.board_text, page_problem.start, error)) return;
+        page_problem.depth = depth_;
+        if (a) page_problem.themes = themes_text(*a);
+        page_problem.solution = short_solution(page_problem.start, depth_);
+        page_problems_.push_back(std::move(page_problem));
+        return;
+    }
     if (popeye_)
         text = popeye_record(problem, depth_, written_, a);
     else if (pgn_)
@@ -74,6 +84,10 @@ void ProblemOutput::add(const Problem& problem, const ProblemAnalysis* analysis)
 }
 
 bool ProblemOutput::finish(std::string& error) {
+    if (web_) {
+        records_ = write_web_page(page_problems_, PageLayout{});
+        if (!to_file_ && std::fputs(records_.c_str(), stdout) == EOF) write_failed_ = true;
+    }
     if (popeye_ && written_ > 0) {
         if (to_file_)
             records_ += popeye_end;

@@ -25,16 +25,19 @@
 
 namespace {
 
+// The deepest mate a line's dm or id may claim, and the deepest looked for in a line that
+// claims none (a search to 5 for every unclaimed line would be slow).
+constexpr int deepest_claim = 5;
+constexpr int deepest_caption = 3;
+
 // "Mate in N ..." of an id, or 0.
 int depth_in_id(const std::string& id) {
     const std::string prefix = "Mate in ";
     if (id.compare(0, prefix.size(), prefix) != 0 || id.size() <= prefix.size()) return 0;
     const char digit = id[prefix.size()];
     const bool ends = id.size() == prefix.size() + 1 || id[prefix.size() + 1] == ' ';
-    return digit >= '1' && digit <= '3' && ends ? digit - '0' : 0;
+    return digit >= '1' && digit <= '0' + deepest_claim && ends ? digit - '0' : 0;
 }
-
-constexpr int deepest_caption = 3;
 
 // --- Solutions ------------------------------------------------------------------------------
 
@@ -82,7 +85,7 @@ bool read_workbook_problem(const std::string& line, WorkbookProblem& problem, st
     int id_depth = 0;
     for (const EpdOperation& op : operations) {
         if (op.opcode == "dm" && op.operands.size() == 1 && op.operands[0] >= '1' &&
-            op.operands[0] <= '0' + deepest_caption)
+            op.operands[0] <= '0' + deepest_claim)
             read.depth = op.operands[0] - '0';
         else if (op.opcode == "id" && read.depth == 0)
             read.depth = depth_in_id(op.operands);
@@ -167,7 +170,7 @@ qreal millimetres(qreal mm) {
 }
 
 std::string title_of(const std::vector<WorkbookProblem>& problems) {
-    int low = deepest_caption, high = 1;
+    int low = deepest_claim, high = 1;
     for (const WorkbookProblem& p : problems) {
         low = std::min(low, p.depth);
         high = std::max(high, p.depth);

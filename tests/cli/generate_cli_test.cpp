@@ -588,3 +588,26 @@ TEST(GenerateCommand, StopsAtTheFirstFailedWrite) {
         EXPECT_EQ(r.err, "vornisk-cli: generate: cannot write the output\n");
     }
 }
+
+// The page of generate --format html is the one book writes of the same problems, on standard
+// output as into a file, with --themes the themes under each caption.
+TEST(GenerateCommand, HtmlIsTheBookPageOfItsProblems) {
+    const std::vector<std::string> run = {"generate", "--count", "4", "--seed",
+                                          "7",        "--depth", "2", "--material",
+                                          "KQRvKN",   "--themes"};
+    const ToolRun epd = run_tool(run);
+    ASSERT_EQ(epd.status, 0) << epd.err;
+    std::vector<std::string> html_run = run;
+    html_run.insert(html_run.end(), {"--format", "html"});
+    const ToolRun html = run_tool(html_run);
+    ASSERT_EQ(html.status, 0) << html.err;
+    const std::string page = temp_path("book-of-generate.html");
+    const ToolRun book = run_tool({"book", "--output", page}, epd.out);
+    ASSERT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(html.out, file_text(page));
+    EXPECT_NE(html.out.find("<p class=\"themes\">mateIn2"), std::string::npos);
+    html_run.insert(html_run.end(), {"--output", page});
+    ASSERT_EQ(run_tool(html_run).status, 0);
+    EXPECT_EQ(html.out, file_text(page));
+    std::remove(page.c_str());
+}
