@@ -27,6 +27,7 @@
 #include "ui/diagram.h"
 #include "ui/dialog_parts.h"
 #include "ui/platform_dialogs.h"
+#include "web/web_page.h"
 
 // The commands of the dialog's buttons and what they show (the counts, the depth, the number
 // of positions), and the tick that shows what a run has found.
@@ -253,10 +254,21 @@ bool save_workbook(const std::string& file, const std::vector<Problem>& problems
     return save_text_file(file, pdf.toStdString(), error);
 }
 
-// Not written yet: the page's writer comes with the playable boards.
-bool save_web_page(const std::string&, const std::vector<Problem>&, int, std::string& error) {
-    error = "Web pages cannot be saved yet";
-    return false;
+// The page book writes for an .html name: each problem a board to solve on, with the
+// workbook's caption, themes and short solution.
+bool save_web_page(const std::string& file, const std::vector<Problem>& problems, int depth,
+                   std::string& error) {
+    std::vector<PageProblem> pages;
+    for (const Problem& p : problems) {
+        WorkbookProblem problem;
+        if (!workbook_problem_from_board(p.board_text, depth, problem, error)) return false;
+        PageProblem& page = pages.emplace_back();
+        page.start = problem.start;
+        page.depth = problem.depth;
+        page.themes = problem.themes;
+        page.solution = short_solution(problem.start, problem.depth);
+    }
+    return save_text_file(file, write_web_page(pages, PageLayout{}), error);
 }
 
 void save_run(MainDialog& d) {

@@ -276,6 +276,29 @@ class ProblemViewsTest : public QObject, DialogFixture {
         QVERIFY(shown.contains("Solutions"));
     }
 
+    // An .html name, or the web page chosen for a name without a known ending, gives the page
+    // to solve the run on: one board per entry, in list order.
+    void saveWritesAWebPage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("html") << "problems.HTML" << int(SaveType::epd);
+        QTest::newRow("chosen") << "problems" << int(SaveType::web_page);
+    }
+    void saveWritesAWebPage() {
+        QFETCH(QString, name);
+        QFETCH(int, chosen);
+        run_three_problems();
+        chooser_answer = folder.filePath(name);
+        chooser_type = SaveType(chosen);
+        QTest::mouseClick(d->save, Qt::LeftButton);
+        QVERIFY(messages.isEmpty());
+        const QByteArray saved = file_contents(chooser_answer);
+        QVERIFY(saved.startsWith("<!DOCTYPE html>"));
+        QCOMPARE(saved.count("class=\"problem\""), 3);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(saved.contains("data-fen=\"" + d->list->item(row)->text().toUtf8() + " 0 1\""));
+    }
+
     // Generate empties the list, and the diagram with it: it shows no problem, rather than
     // the last run's under a title that names another.
     void generateClearsTheDiagram() {
