@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "core/tables.h"
+#include "generate/candidate_checks.h"
 #include "generate/distinct.h"
 #include "generate/legality.h"
 #include "generate/material.h"

@@ -20,6 +20,7 @@
 #include "cli/problem_output.h"
 #include "core/random.h"
 #include "generate/analysis.h"
+#include "generate/candidate_checks.h"
 #include "generate/distinct.h"
 #include "generate/legality.h"
 #include "generate/parallel_run.h"

@@ -3,7 +3,13 @@
 #include <string>
 
 #include "core/position.h"
-#include "generate/settings.h"
+
+// The key-move filters, read at the root of the exact-mate test.
+struct KeyMoveFilters {
+    int no_check_first = 0;
+    int no_capture_first = 0;
+    int one_solution_only = 0;
+};
 
 // What one thread's mate search reads and writes: the filters applied at the root and the
 // key-move text of the candidate under test (complete only when the root is exact).

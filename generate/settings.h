@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "generate/search.h"
 #include "notation/problem.h"
 
 // How many pieces of each code to place, entry p + 6 for piece code p.
@@ -17,13 +18,6 @@ constexpr PieceCounts default_piece_counts = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1
 constexpr int piece_count_limit(int kind) {
     return kind == king ? 1 : kind == pawn ? 8 : 2;
 }
-
-// The key-move filters, read at the root of the mate search.
-struct KeyMoveFilters {
-    int no_check_first = 0;
-    int no_capture_first = 0;
-    int one_solution_only = 0;
-};
 
 // What a run asks for, however it is set (the dialog's controls, the command line's options):
 // the material, the depth, the key-move filters and the pawn rule. The run driver's RunSetup

@@ -272,13 +272,12 @@ TEST(Analysis, ScreenRefusesOnlyWhatTheCheckRefuses) {
         const std::vector<Problem> problems =
             accepted_problems(depth, problem_material(depth), depth == 2 ? 40 : 12, 3);
         for (const auto& f : filters) {
-            const CandidateScreen screen = theme_screen(depth, f.all_of, f.none_of);
-            const CandidateCheck check = analysis_check(depth, f.all_of, f.none_of);
+            const ThemeFilter filter = theme_filter(f.all_of, f.none_of);
             for (const Problem& problem : problems) {
                 Position p = position_of(problem.board_text.c_str());
-                SearchedCandidate searched{p, problem.key_moves, nullptr};
-                const bool passes = check(searched);
-                const bool screen_passes = screen(p);
+                const bool passes =
+                    analysis_with_themes(p, problem.key_moves, depth, filter).has_value();
+                const bool screen_passes = first_key_may_have_themes(p, depth, filter);
                 EXPECT_TRUE(screen_passes || !passes) << problem.board_text;
                 kept += passes;
                 screened += !screen_passes;
