@@ -8,7 +8,7 @@
 #include "generate/material.h"
 #include "generate/parallel_run.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
+#include "problem/exact_mate.h"
 #include "run_benchmarks.h"
 
 // Candidates per second of a batch generation run: the plain one-thread loop (draw, then

@@ -7,12 +7,12 @@
 #include "core/tables.h"
 #include "generate/candidate_checks.h"
 #include "generate/distinct.h"
-#include "generate/legality.h"
 #include "generate/material.h"
 #include "generate/parallel_run.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
+#include "problem/exact_mate.h"
+#include "problem/legality.h"
 #include "run_benchmarks.h"
 
 // What generate --distinct and --legal cost: candidates per second on KQRvKR mate in 2

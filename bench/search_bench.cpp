@@ -4,7 +4,7 @@
 #include "core/tables.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
+#include "problem/exact_mate.h"
 #include "run_benchmarks.h"
 
 namespace {

@@ -19,16 +19,16 @@
 #include "cli/options.h"
 #include "cli/problem_output.h"
 #include "core/random.h"
-#include "generate/analysis.h"
 #include "generate/candidate_checks.h"
 #include "generate/distinct.h"
-#include "generate/legality.h"
 #include "generate/parallel_run.h"
 #include "generate/random_position.h"
 #include "generate/shard.h"
 #include "generate/theme_reach.h"
 #include "notation/san.h"
 #include "notation/text_file.h"
+#include "problem/analysis.h"
+#include "problem/legality.h"
 
 namespace {
 

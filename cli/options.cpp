@@ -9,9 +9,9 @@
 
 #include "cli/messages.h"
 #include "core/types.h"
-#include "generate/analysis.h"
 #include "notation/standard_san.h"
 #include "notation/text_file.h"
+#include "problem/analysis.h"
 
 std::string empty_option_value(const CLI::App& cmd) {
     for (const CLI::Option* option : cmd.get_options()) {

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "generate/analysis.h"
-#include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/pgn.h"
 #include "notation/popeye.h"
 #include "notation/standard_san.h"
 #include "notation/text_file.h"
+#include "problem/analysis.h"
+#include "problem/solution_lines.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include "cli/line_reader.h"
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
-#include "generate/legality.h"
-#include "generate/search.h"
-#include "generate/solution_forms.h"
-#include "generate/solution_lines.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
 #include "notation/san.h"
 #include "notation/standard_san.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
+#include "problem/exact_mate.h"
+#include "problem/legality.h"
+#include "problem/solution_forms.h"
+#include "problem/solution_lines.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "generate/analysis.h"
-#include "generate/directmate.h"
-#include "generate/search.h"
 #include "notation/fen.h"
 #include "notation/san.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
+#include "problem/exact_mate.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "generate/analysis.h"
-#include "generate/legality.h"
+#include "problem/analysis.h"
+#include "problem/legality.h"
 
 CandidateCheck analysis_check(int depth, std::vector<std::string> all_of,
                               std::vector<std::string> none_of, CandidateCheck then) {

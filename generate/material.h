@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "generate/legality.h"
 #include "generate/settings.h"
+#include "problem/legality.h"
 
 // A material signature: K and White's extra pieces, 'v', K and Black's, with the letters
 // Q R N B P in any order (KQvK, KRRPvKBN). At most 2 queens, rooks, knights and bishops and

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
+#include "problem/exact_mate.h"
 
 namespace {
 

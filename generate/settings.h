@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/types.h"
-#include "generate/search.h"
 #include "notation/problem.h"
+#include "problem/exact_mate.h"
 
 // How many pieces of each code to place, entry p + 6 for piece code p.
 using PieceCounts = std::array<int, 13>;

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "core/types.h"
-#include "generate/analysis.h"
+#include "problem/analysis.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "core/random.h"
-#include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"
+#include "problem/solution_lines.h"
 #include "render/workbook.h"
 #include "ui/diagram.h"
 #include "ui/dialog_parts.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/random.h"
-#include "generate/analysis.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
+#include "problem/analysis.h"
+#include "problem/exact_mate.h"
 
 namespace {
 

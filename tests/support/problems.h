@@ -7,9 +7,9 @@
 #include "core/random.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
 #include "notation/problem.h"
+#include "problem/exact_mate.h"
 
 // Up to wanted problems the mate search accepts, drawn from a fixed seed with the given
 // material and no key-move filters, so every run checks the same positions.

@@ -1,13 +1,13 @@
-#include "generate/solution_lines.h"
+#include "problem/solution_lines.h"
 
 #include "core/attacks.h"
 #include "core/checkmate.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
 #include "notation/pgn.h"
 #include "notation/san.h"
+#include "problem/directmate.h"
 
 namespace {
 

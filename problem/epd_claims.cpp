@@ -1,4 +1,4 @@
-#include "generate/epd_claims.h"
+#include "problem/epd_claims.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/movegen.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
 #include "notation/san.h"
 #include "notation/standard_san.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/position.h"
-#include "generate/solution_lines.h"
 #include "notation/san.h"
+#include "problem/solution_lines.h"
 
 // What a directmate problem (the side to move mates in at most n moves, 1 <= n <= 3 in this
 // system) is made of, computed exactly from the full solution. Every function leaves the

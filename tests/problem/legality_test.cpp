@@ -1,4 +1,4 @@
-#include "generate/legality.h"
+#include "problem/legality.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ std::vector<std::string> games_in(const std::string& path) {
 }
 
 TEST(Legality, EveryPositionOfKnownGamesPasses) {
-    const std::vector<std::string> games = games_in(GENERATE_TEST_DATA "/known_games.pgn");
+    const std::vector<std::string> games = games_in(PROBLEM_TEST_DATA "/known_games.pgn");
     ASSERT_EQ(games.size(), 5u);
     for (const std::string& movetext : games) {
         Position p;

@@ -1,4 +1,4 @@
-#include "generate/solution_lines.h"
+#include "problem/solution_lines.h"
 
 #include <gtest/gtest.h>
 

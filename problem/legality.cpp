@@ -1,4 +1,4 @@
-#include "generate/legality.h"
+#include "problem/legality.h"
 
 #include <algorithm>
 #include <bit>

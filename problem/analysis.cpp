@@ -1,4 +1,4 @@
-#include "generate/analysis.h"
+#include "problem/analysis.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,9 +11,9 @@
 #include "core/movegen.h"
 #include "core/sides.h"
 #include "core/tables.h"
-#include "generate/directmate.h"
-#include "generate/solution_lines.h"
 #include "notation/san.h"
+#include "problem/directmate.h"
+#include "problem/solution_lines.h"
 
 Position passed_position(const Position& p) {
     Position q = p;

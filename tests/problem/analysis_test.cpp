@@ -1,4 +1,4 @@
-#include "generate/analysis.h"
+#include "problem/analysis.h"
 
 #include <gtest/gtest.h>
 

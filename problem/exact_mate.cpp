@@ -1,4 +1,4 @@
-#include "generate/search.h"
+#include "problem/exact_mate.h"
 
 #include "core/attacks.h"
 #include "core/checkmate.h"
