@@ -172,7 +172,7 @@ KeyMoveFilters key_move_filters(const FilterOptions& options) {
 }
 
 MoveWriter notation_writer(const std::string& notation) {
-    if (notation == "system") return write_san;
+    if (notation == "system") return write_system_move;
     if (notation == "standard") return write_standard_san;
     return nullptr;
 }

@@ -49,7 +49,7 @@ ProblemOutput::ProblemOutput(bool pgn, int depth, bool to_file, std::string path
 void ProblemOutput::analysed(MoveWriter write, bool themes) {
     write_ = write;
     themes_ = themes;
-    plain_ = write == static_cast<MoveWriter>(write_san) && !themes;
+    plain_ = write == static_cast<MoveWriter>(write_system_move) && !themes;
 }
 
 // Working out a game's solution takes milliseconds at depth 3; done here, as each problem

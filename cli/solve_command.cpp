@@ -12,8 +12,8 @@
 #include "cli/options.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
 #include "problem/analysis.h"
 #include "problem/directmate.h"
 #include "problem/exact_mate.h"
@@ -68,7 +68,7 @@ std::string generator_line(Position& position, int depth, const KeyMoveFilters& 
     if (result.verdict == MateVerdict::exact) {
         // A mate in exactly depth, whose keys are the composers' keys too.
         known = {depth, moves_by_text(position, context.solution_text), std::nullopt};
-        const std::string keys = write == static_cast<MoveWriter>(write_san)
+        const std::string keys = write == static_cast<MoveWriter>(write_system_move)
                                      ? context.solution_text
                                      : moves_text(position, known.keys, write);
         return fields + " bm " + keys + ";" + id;

@@ -35,7 +35,7 @@ constexpr int black_king_side = 4;
 constexpr int black_queen_side = 8;
 
 constexpr Move ep_flag = 32768;
-// Stands for "no move"; the SAN writer prints it as the empty text.
+// Stands for "no move"; the move writers print it as the empty text.
 constexpr Move no_move = 0xFFFF;
 
 // Room of every move list. A side has at most 17 men (king, two each of queen, rook, knight

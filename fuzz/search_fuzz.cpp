@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "problem/analysis.h"
 #include "problem/directmate.h"
 #include "problem/exact_mate.h"
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "dm " + std::to_string(solved.shortest) + " against " + std::to_string(shortest));
         if (solved.keys != keys)
             fault("solver and plain walk differ", fen, n,
-                  moves_text(position, solved.keys, write_san) + " against " +
-                      moves_text(position, keys, write_san));
+                  moves_text(position, solved.keys, write_system_move) + " against " +
+                      moves_text(position, keys, write_system_move));
     }
 
     SearchContext context;
@@ -116,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (solved.shortest != n)
             fault("accepted without the solver's dm N", fen, n,
                   "dm " + std::to_string(solved.shortest));
-        if (context.solution_text != moves_text(position, solved.keys, write_san))
-            fault(
-                "accepted with other keys than the solver's", fen, n,
-                context.solution_text + " against " + moves_text(position, solved.keys, write_san));
+        if (context.solution_text != moves_text(position, solved.keys, write_system_move))
+            fault("accepted with other keys than the solver's", fen, n,
+                  context.solution_text + " against " +
+                      moves_text(position, solved.keys, write_system_move));
     }
     return 0;
 }

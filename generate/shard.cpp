@@ -7,7 +7,7 @@
 
 #include "core/types.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 namespace {
 

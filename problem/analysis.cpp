@@ -11,7 +11,7 @@
 #include "core/movegen.h"
 #include "core/sides.h"
 #include "core/tables.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "problem/directmate.h"
 #include "problem/solution_lines.h"
 

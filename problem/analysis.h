@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/position.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "problem/solution_lines.h"
 
 // What a directmate problem (the side to move mates in at most n moves, 1 <= n <= 3 in this

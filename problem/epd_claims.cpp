@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/movegen.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
 #include "problem/analysis.h"
 #include "problem/directmate.h"
 
@@ -26,7 +26,7 @@ std::string without_mark(std::string text) {
 Move move_named(Position& position, const std::string& text) {
     const std::string name = without_mark(text);
     for (const Move m : MoveList(position))
-        if (without_mark(write_san(m, position)) == name ||
+        if (without_mark(write_system_move(m, position)) == name ||
             without_mark(write_standard_san(m, position)) == name)
             return m;
     return no_move;

@@ -4,7 +4,7 @@
 #include "core/checkmate.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
             if (refused || (filters.one_solution_only && key_count > 0))
                 return {MateVerdict::refused, 0};
             if (++key_count > 1) text.push_back(' ');
-            char san[san_text_capacity];
-            text.append(san, write_san(san, m, position));
+            char move_text[system_move_text_capacity];
+            text.append(move_text, write_system_move(move_text, m, position));
         }
     }
     if (best == plies) return {MateVerdict::exact, plies};

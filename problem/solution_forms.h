@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/position.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "problem/analysis.h"
 
 // The solution as problemists write it, from a problem's analysis: each key marked "!", what

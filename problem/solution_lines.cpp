@@ -6,7 +6,7 @@
 #include "core/movegen.h"
 #include "notation/fen.h"
 #include "notation/pgn.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "problem/directmate.h"
 
 namespace {

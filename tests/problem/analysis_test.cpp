@@ -13,7 +13,7 @@
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 #include "tests/support/problems.h"
@@ -29,7 +29,8 @@ Position position_of(const char* fen) {
 
 std::string tries_text(Position& p, const std::vector<Try>& tries) {
     std::string text;
-    for (const Try& t : tries) text += (text.empty() ? "" : ", ") + try_text(p, t, write_san);
+    for (const Try& t : tries)
+        text += (text.empty() ? "" : ", ") + try_text(p, t, write_system_move);
     return text;
 }
 
@@ -47,7 +48,7 @@ std::string literal_tries(Position& p, int n) {
         }
         unmake_move(p, m, undo);
         if (escapes.size() == 1)
-            text += (text.empty() ? "" : ", ") + try_text(p, {m, escapes[0]}, write_san);
+            text += (text.empty() ? "" : ", ") + try_text(p, {m, escapes[0]}, write_system_move);
     }
     return text;
 }
@@ -166,7 +167,7 @@ TEST(Analysis, ThreatOrZugzwang) {
         Position pass = p;
         pass.side_to_move = 1 - pass.side_to_move;
         pass.ep_square = no_square;
-        EXPECT_EQ(moves_text(pass, t.mates, write_san), row.mates);
+        EXPECT_EQ(moves_text(pass, t.mates, write_system_move), row.mates);
         EXPECT_EQ(t.moves, row.kind == KeyThreat::threat ? 1 : 0);
         unmake_move(p, key, undo);
         EXPECT_TRUE(p == before);

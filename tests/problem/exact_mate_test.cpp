@@ -9,7 +9,7 @@
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "tests/support/brute_force.h"
 
 namespace {
@@ -119,7 +119,7 @@ std::string joined_san(Position& position, const std::vector<Move>& moves) {
     std::string text;
     for (Move m : moves) {
         if (!text.empty()) text += ' ';
-        text += write_san(m, position);
+        text += write_system_move(m, position);
     }
     return text;
 }
