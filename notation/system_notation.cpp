@@ -76,7 +76,7 @@ char* write_system_move(char* out, Move move, Position& position) {
 char* write_check_mark(char* out, Move move, Position& position) {
     const UndoRecord undo = make_move(position, move);
     const AttackKind checker = king_attacked(position, position.side_to_move);
-    if (checker != 0) *out++ = is_checkmated(position, checker) ? '#' : '+';
+    if (checker != 0) *out++ = is_checkmated(position) ? '#' : '+';
     unmake_move(position, move, undo);
     return out;
 }

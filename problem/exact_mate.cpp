@@ -50,7 +50,7 @@ int search_below_root(Position& position, int plies, int ply) {
         const UndoRecord undo = make_move<castling>(position, m);
         int r = no_mate;
         if (king_safe_after(position, mover, risks, m)) {
-            if (move_gives_check(position, m) && is_checkmated(position, 0))
+            if (move_gives_check(position, m) && is_checkmated(position))
                 r = 1;
             else
                 r = search_below_root<castling>(position, plies - 1, ply + 1) + 1;
@@ -85,7 +85,7 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
         if (!king_attacked(position, mover)) {
-            if (move_gives_check(position, m) && is_checkmated(position, 0))
+            if (move_gives_check(position, m) && is_checkmated(position))
                 r = 1;
             else if (plies > 1)
                 r = search_below_root<castling>(position, plies - 1, 1) + 1;

@@ -14,7 +14,7 @@ namespace {
 // After White's move: Black, to move, is mated.
 bool black_is_mated(Position& p) {
     const AttackKind check = king_attacked(p, p.side_to_move);
-    return check != 0 && is_checkmated(p, check) != 0;
+    return check != 0 && is_checkmated(p);
 }
 
 }  // namespace
