@@ -41,7 +41,7 @@ void one_thread(benchmark::State& state, const Material& m) {
     SearchContext context;
     for (auto _ : state) {
         random_position(position, m.counts, 0);
-        benchmark::DoNotOptimize(search_mate(position, plies, context));
+        benchmark::DoNotOptimize(test_exact_mate(position, plies, context));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -63,7 +63,7 @@ std::string generator_line(Position& position, int depth, const KeyMoveFilters& 
     SearchContext context;
     context.filters = filters;
     const int plies = 2 * depth - 1;
-    const MateSearchResult result = search_mate(position, plies, context);
+    const MateSearchResult result = test_exact_mate(position, plies, context);
     known = {};
     if (result.verdict == MateVerdict::exact) {
         // A mate in exactly depth, whose keys are the composers' keys too.

@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SearchContext context;
     context.filters = filters;
     const int plies = 2 * n - 1;
-    const MateSearchResult result = search_mate(position, plies, context);
-    unchanged("search_mate");
+    const MateSearchResult result = test_exact_mate(position, plies, context);
+    unchanged("test_exact_mate");
     if (result.verdict == MateVerdict::exact) {
         if (solved.shortest != n)
             fault("accepted without the solver's dm N", fen, n,

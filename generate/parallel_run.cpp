@@ -181,7 +181,7 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
         }
         const RunHooks& hooks = *pipe.hooks;
         if (hooks.screen && !hooks.screen(position)) continue;
-        if (search_mate(position, pipe.plies, context).verdict != MateVerdict::exact) continue;
+        if (test_exact_mate(position, pipe.plies, context).verdict != MateVerdict::exact) continue;
         AcceptedCandidate candidate;
         if (hooks.check) {
             SearchedCandidate searched{position, context.solution_text, nullptr};

@@ -24,7 +24,7 @@ constexpr int piece_count_limit(int kind) {
 // is these and how far to run.
 struct RunSettings {
     PieceCounts counts = default_piece_counts;
-    int depth = 2;  // N: a candidate is accepted when search_mate finds exactly 2N - 1 plies
+    int depth = 2;  // N: a candidate is accepted when test_exact_mate finds exactly 2N - 1 plies
     KeyMoveFilters filters;
     int no_seventh_rank_pawns = 0;
 };

@@ -107,7 +107,7 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
 
 }  // namespace
 
-MateSearchResult search_mate(Position& position, int plies, SearchContext& context) {
+MateSearchResult test_exact_mate(Position& position, int plies, SearchContext& context) {
     return position.castling_rights ? search_root<true>(position, plies, context)
                                     : search_root<false>(position, plies, context);
 }

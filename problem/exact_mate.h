@@ -11,14 +11,14 @@ struct KeyMoveFilters {
     int one_solution_only = 0;
 };
 
-// What one thread's mate search reads and writes: the filters applied at the root and the
+// What one thread's exact-mate test reads and writes: the filters applied at the root and the
 // key-move text of the candidate under test (complete only when the root is exact).
 struct SearchContext {
     KeyMoveFilters filters;
     std::string solution_text;
 };
 
-// What the mate search found for the side to move.
+// What the exact-mate test found for the side to move.
 enum class MateVerdict {
     exact,    // mate in exactly the plies asked: the position is a problem
     shorter,  // a mate in fewer plies, along the line the scan settled on
@@ -31,9 +31,9 @@ struct MateSearchResult {
     int plies;  // for exact and shorter: the plies to that mate; else 0
 };
 
-// The system's mate-in-exactly-N test: full-width search of plies plies (2N - 1) from the
-// position, the key-move filters applied at its root. exact means that the side to move mates
-// in exactly N, and then context.solution_text holds every key move, in generation order,
-// blank-separated. The position is unchanged on return. Allocates nothing once solution_text
-// has grown to its working size.
-MateSearchResult search_mate(Position& position, int plies, SearchContext& context);
+// The generator's acceptance test, mate in exactly N: full-width search of plies plies
+// (2N - 1) from the position, the key-move filters applied at its root. exact means that the
+// side to move mates in exactly N, and then context.solution_text holds every key move, in
+// generation order, blank-separated. The position is unchanged on return. Allocates nothing
+// once solution_text has grown to its working size.
+MateSearchResult test_exact_mate(Position& position, int plies, SearchContext& context);

@@ -23,7 +23,7 @@ struct Solution {
     std::vector<SolutionMove> keys;
 };
 
-// The solution as people read it, for a position that the mate search accepts as a mate in
+// The solution as people read it, for a position that the exact-mate test accepts as a mate in
 // exactly depth (1 to 3): then the keys are the search's key moves, in the same order, and
 // every line runs to mate in exactly depth moves. For other positions the tree still shows
 // every forced mate within depth, or no key at all. Decides nothing about acceptance. The

@@ -57,7 +57,8 @@ Outcome serial_run(const RunSetup& s) {
             if (i < s.first) continue;
         }
         ++o.tested;
-        if (search_mate(position, 2 * s.depth - 1, context).verdict != MateVerdict::exact) continue;
+        if (test_exact_mate(position, 2 * s.depth - 1, context).verdict != MateVerdict::exact)
+            continue;
         write_fen(position, text);
         o.found.push_back({i, text, context.solution_text});
         o.complete = static_cast<long long>(o.found.size()) >= s.requested;
@@ -296,7 +297,7 @@ TEST(ParallelRun, CountChangesAndReportsFollowTheSequence) {
             state_before.push_back(state);
             random_position(position, i < observer.switched_at ? s.counts : observer.later, 0,
                             state);
-            if (search_mate(position, 3, context).verdict != MateVerdict::exact) continue;
+            if (test_exact_mate(position, 3, context).verdict != MateVerdict::exact) continue;
             write_fen(position, text);
             expected.push_back({i, text, context.solution_text});
         }

@@ -107,7 +107,7 @@ std::vector<std::string> accepted_boards(const RunSettings& s, int wanted, std::
         random_position(p, s.counts, s.no_seventh_rank_pawns);
         SearchContext context;
         context.filters = s.filters;
-        if (search_mate(p, plies, context).verdict == MateVerdict::exact)
+        if (test_exact_mate(p, plies, context).verdict == MateVerdict::exact)
             boards.push_back(write_fen(p));
     }
     return boards;

@@ -98,7 +98,7 @@ Outcome search(const char* fen, int n, KeyMoveFilters filters) {
     EXPECT_TRUE(read_fen(fen, position, error)) << error;
     const Position before = position;
     SearchContext context{filters, "stale text from an earlier candidate"};
-    const MateSearchResult result = search_mate(position, 2 * n - 1, context);
+    const MateSearchResult result = test_exact_mate(position, 2 * n - 1, context);
     EXPECT_TRUE(position == before);
     return {result, context.solution_text};
 }
@@ -155,7 +155,7 @@ TEST(MateSearch, AgreesWithPlainMateFinder) {
             random_position(position, counts, 0);
             const Position before = position;
             SearchContext context;
-            const MateSearchResult result = search_mate(position, 3, context);
+            const MateSearchResult result = test_exact_mate(position, 3, context);
             ASSERT_TRUE(position == before);
             SCOPED_TRACE(write_fen(position));
             const bool mate_in_one = brute_force::forces_mate_within(position, 1);
