@@ -108,7 +108,7 @@ struct Pipeline {
     // The run's settings, written while stop is set.
     int plies = 0;
     KeyMoveFilters filters;
-    int no_seventh_rank_pawns = 0;
+    bool no_seventh_rank_pawns = false;
     const RunHooks* hooks = nullptr;
     RandomGenerator generator = RandomGenerator::lcg;
     std::uint64_t philox_seed = 0;

@@ -26,13 +26,13 @@ struct RunSettings {
     PieceCounts counts = default_piece_counts;
     int depth = 2;  // N: a candidate is accepted when test_exact_mate finds exactly 2N - 1 plies
     KeyMoveFilters filters;
-    int no_seventh_rank_pawns = 0;
+    bool no_seventh_rank_pawns = false;
 };
 
 // What the dialog keeps of a run: its progress and the problems it has shown. The dialog
 // owns one; the run driver's results advance found and tested.
 struct GenerationState {
-    int running = 0;
+    bool running = false;
     int requested = 0;
     int found = 0;
     int tested = 0;

@@ -6,9 +6,9 @@
 
 // The key-move filters, read at the root of the exact-mate test.
 struct KeyMoveFilters {
-    int no_check_first = 0;
-    int no_capture_first = 0;
-    int one_solution_only = 0;
+    bool no_check_first = false;
+    bool no_capture_first = false;
+    bool one_solution_only = false;
 };
 
 // What one thread's exact-mate test reads and writes: the filters applied at the root and the

@@ -30,7 +30,7 @@ struct GoldenRun {
     const char* name;
     std::uint32_t seed;
     PieceCounts counts;
-    int no_seventh_rank_pawns;
+    bool no_seventh_rank_pawns;
     int n;
     std::vector<Accepted> accepted;
 };

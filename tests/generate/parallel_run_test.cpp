@@ -95,7 +95,7 @@ struct Case {
 
 std::vector<Case> cases() {
     auto setup = [](PieceCounts counts, int depth, long long requested,
-                    std::optional<long long> max_tested, KeyMoveFilters filters, int no7,
+                    std::optional<long long> max_tested, KeyMoveFilters filters, bool no7,
                     std::uint32_t seed, long long first = 0) {
         RunSetup s;
         s.counts = counts;

@@ -108,7 +108,7 @@ TEST(RunBatch, FlagsAndCountsAreReadOnEveryTry) {
     // After the first position every mate in one is refused for giving check, and the
     // candidates get a black knight.
     effects.on_found = [&] {
-        settings.filters.no_check_first = 1;
+        settings.filters.no_check_first = true;
         settings.counts[3] = 1;
     };
     std::vector<Problem> problems;
@@ -117,7 +117,7 @@ TEST(RunBatch, FlagsAndCountsAreReadOnEveryTry) {
     EXPECT_EQ(found, 1);
 
     // With the flag cleared again, the changed counts show in the next positions found.
-    settings.filters.no_check_first = 0;
+    settings.filters.no_check_first = false;
     effects.on_found = nullptr;
     while (found < 3) run_batch(settings, 3, found, 0, effects, problems);
     ASSERT_EQ(effects.boards.size(), 3u);

@@ -24,7 +24,7 @@ std::vector<std::string> words(const char* text) {
 }
 
 RunSettings settings_of(const char* signature, int depth, KeyMoveFilters filters = {},
-                        int no_seventh_rank_pawns = 0) {
+                        bool no_seventh_rank_pawns = false) {
     return {material(signature), depth, filters, no_seventh_rank_pawns};
 }
 
