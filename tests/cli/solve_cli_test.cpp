@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/problem_game.h"
+#include "problem/problem_game.h"
 #include "tests/cli/tool_runner.h"
 
 using namespace tool_test;
