@@ -10,17 +10,18 @@
 #include "cli/line_reader.h"
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
-#include "generate/legality.h"
-#include "generate/problem_game.h"
-#include "generate/search.h"
-#include "generate/solution_forms.h"
-#include "generate/solution_lines.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
+#include "problem/epd_claims.h"
+#include "problem/exact_mate.h"
+#include "problem/legality.h"
+#include "problem/problem_game.h"
+#include "problem/solution_forms.h"
+#include "problem/solution_lines.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct SolveOptions {
     bool tries = false;
     bool themes = false;
     std::string format = "epd";
+    bool depth_given = false;
     std::string solution;  // empty, short or full
     std::vector<std::string> positions;
 };
@@ -64,12 +66,12 @@ std::string generator_line(Position& position, int depth, const KeyMoveFilters& 
     SearchContext context;
     context.filters = filters;
     const int plies = 2 * depth - 1;
-    const MateSearchResult result = search_mate(position, plies, context);
+    const MateSearchResult result = test_exact_mate(position, plies, context);
     known = {};
     if (result.verdict == MateVerdict::exact) {
         // A mate in exactly depth, whose keys are the composers' keys too.
         known = {depth, moves_by_text(position, context.solution_text), std::nullopt};
-        const std::string keys = write == static_cast<MoveWriter>(write_san)
+        const std::string keys = write == static_cast<MoveWriter>(write_system_move)
                                      ? context.solution_text
                                      : moves_text(position, known.keys, write);
         return fields + " bm " + keys + ";" + id;
@@ -79,6 +81,48 @@ std::string generator_line(Position& position, int depth, const KeyMoveFilters& 
                                                                   : nullptr;
     why = reason ? reason : "no mate in " + std::to_string(depth);
     return fields + " c0 \"" + why + "\";" + id;
+}
+
+// One game a position, each read as book reads its lines (the depth of --depth when given,
+// else the line's), so that a false claim or a position without the mate is refused the same
+// way. The arguments are all read before the first game.
+int solve_to_pgn(const SolveOptions& o, int depth_option) {
+    const int depth = o.depth_given ? depth_option : 0;
+    std::vector<StatedProblem> given(o.positions.size());
+    std::string error;
+    for (std::size_t a = 0; a < o.positions.size(); ++a)
+        if (o.positions[a] != "-" && !read_stated_problem(o.positions[a], given[a], error, depth))
+            return fail("position " + std::to_string(a + 1) + " " + quoted(o.positions[a]) + ": " +
+                        error);
+    int number = 0;
+    auto answer = [&](StatedProblem& problem) {
+        std::string themes;
+        if (o.themes) themes = themes_text(analyse_problem(problem.start, problem.depth, false));
+        const std::string game = write_problem_pgn(problem.start, problem.depth, ++number, themes);
+        return std::fputs(game.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
+    };
+    const char* const cannot_write = "cannot write the output";
+    for (std::size_t a = 0; a < o.positions.size(); ++a) {
+        if (o.positions[a] != "-") {
+            if (!answer(given[a])) return fail(cannot_write);
+            continue;
+        }
+        const bool answered = for_each_input_line(
+            STDIN_FILENO, "standard input",
+            [&](const std::string& line, const std::string& where, std::string& why) {
+                StatedProblem problem;
+                if (!read_stated_problem(line, problem, why, depth)) {
+                    why = where + ": " + why;
+                    return false;
+                }
+                if (answer(problem)) return true;
+                why = cannot_write;
+                return false;
+            },
+            error);
+        if (!answered) return fail(error);
+    }
+    return 0;
 }
 
 int run_solve(const SolveOptions& o) {
@@ -124,6 +168,7 @@ int run_solve(const SolveOptions& o) {
                         error);
         }
     }
+    if (pgn) return solve_to_pgn(o, static_cast<int>(depth));
 
     const int n = static_cast<int>(depth);
     long long number = 0;
@@ -135,17 +180,6 @@ int run_solve(const SolveOptions& o) {
         // The reason goes before the id, after what the rule found.
         const std::string illegal = o.check_legal ? describe(check_legality(p)) : "";
         if (!illegal.empty()) id = " c3 \"illegal: " + illegal + "\";" + id;
-        if (pgn) {
-            std::string themes;
-            if (o.themes) {
-                const DirectmateResult r = solve_directmate(p, n);
-                if (r.shortest != 0)
-                    themes = themes_text(
-                        analyse_problem(p, n, false, {r.shortest, r.keys, std::nullopt}));
-            }
-            const std::string game = write_problem_pgn(p, n, static_cast<int>(number), themes);
-            return std::fputs(game.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
-        }
         KnownSolution known;
         std::string why;
         std::string text = generator ? generator_line(p, n, filters, fields, id, write, known, why)
@@ -267,5 +301,8 @@ void register_solve_command(CLI::App& app) {
     cmd->add_option("POSITION", o->positions,
                     "FEN or EPD positions (castling field -), or - to read lines from "
                     "standard input");
-    cmd->callback([o] { set_command_status(run_solve(*o)); });
+    cmd->callback([o, cmd] {
+        o->depth_given = cmd->count("--depth") > 0;
+        set_command_status(run_solve(*o));
+    });
 }

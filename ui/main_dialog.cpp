@@ -19,14 +19,15 @@
 #include <vector>
 
 #include "core/random.h"
-#include "generate/problem_game.h"
-#include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"
+#include "problem/problem_game.h"
+#include "problem/solution_lines.h"
 #include "render/workbook.h"
 #include "ui/diagram.h"
 #include "ui/dialog_parts.h"
 #include "ui/platform_dialogs.h"
+#include "web/web_page.h"
 
 // The commands of the dialog's buttons and what they show (the counts, the depth, the number
 // of positions), and the tick that shows what a run has found.
@@ -120,10 +121,9 @@ RunSettings shown_settings(const MainDialog& d) {
     RunSettings settings;
     settings.counts = shown_counts(d);
     settings.depth = d.state.mate_depth;
-    settings.filters = {d.no_check_first->isChecked() ? 1 : 0,
-                        d.no_capture_first->isChecked() ? 1 : 0,
-                        d.one_solution_only->isChecked() ? 1 : 0};
-    settings.no_seventh_rank_pawns = d.no_seventh_rank_pawns->isChecked() ? 1 : 0;
+    settings.filters = {d.no_check_first->isChecked(), d.no_capture_first->isChecked(),
+                        d.one_solution_only->isChecked()};
+    settings.no_seventh_rank_pawns = d.no_seventh_rank_pawns->isChecked();
     return settings;
 }
 
@@ -205,7 +205,7 @@ bool show_results(MainDialog& d, bool everything) {
 void abort_dialog_run(MainDialog& d) {
     GenerationState& state = d.state.generation_state;
     if (!state.running) return;
-    state.running = 0;
+    state.running = false;
     if (batch_run_taken_from(d.worker)) {
         stop_batch_run(d.worker);
         show_results(d, true);
@@ -233,7 +233,7 @@ void start_run(MainDialog& d) {
     if (d.diagram) clear_problem(*d.diagram);
     state.found = 0;
     state.tested = 0;
-    state.running = 1;
+    state.running = true;
     state.run_depth = d.state.mate_depth;
     d.state.saved_problems = 0;
     d.save->setText("Save");
@@ -253,22 +253,50 @@ bool save_workbook(const std::string& file, const std::vector<Problem>& problems
     return save_text_file(file, pdf.toStdString(), error);
 }
 
+// The page book writes for an .html name: each problem a board to solve on, with the
+// workbook's caption, themes and short solution.
+bool save_web_page(const std::string& file, const std::vector<Problem>& problems, int depth,
+                   std::string& error) {
+    std::vector<PageProblem> pages;
+    for (const Problem& p : problems) {
+        WorkbookProblem problem;
+        if (!workbook_problem_from_board(p.board_text, depth, problem, error)) return false;
+        PageProblem& page = pages.emplace_back();
+        page.start = problem.start;
+        page.depth = problem.depth;
+        page.themes = problem.themes;
+        page.solution = short_solution(problem.start, problem.depth);
+    }
+    return save_text_file(file, write_web_page(pages, PageLayout{}), error);
+}
+
 void save_run(MainDialog& d) {
     const GenerationState& state = d.state.generation_state;
     if (state.running || state.run_depth <= 0) return;
-    const QString path = choose_save_file(d.window);
+    const SaveChoice choice = choose_save_file(d.window);
+    const QString& path = choice.path;
     if (path.isEmpty()) return;
     const std::string file = QFile::encodeName(path).toStdString();
     std::string error;
-    // The chooser offers EPD only; a name ending in .pgn asks for games that chess programs
-    // open, one ending in .pdf for a workbook to print, both worked out afresh from the
-    // board texts.
+    // The name's ending decides, else the type chosen with it: EPD lines, games that chess
+    // programs open, a workbook to print or a page to solve on, the last three worked out
+    // afresh from the board texts.
     errno = 0;
-    const bool saved = path.endsWith(".pgn", Qt::CaseInsensitive)
-                           ? save_problems_pgn(file, state.problems, state.run_depth, error)
-                       : path.endsWith(".pdf", Qt::CaseInsensitive)
-                           ? save_workbook(file, state.problems, state.run_depth, error)
-                           : save_epd_file(file, state.problems, state.run_depth, error);
+    bool saved = false;
+    switch (save_type(path, choice.type)) {
+        case SaveType::epd:
+            saved = save_epd_file(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::pgn:
+            saved = save_problems_pgn(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::workbook:
+            saved = save_workbook(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::web_page:
+            saved = save_web_page(file, state.problems, state.run_depth, error);
+            break;
+    }
     const int reason = errno;
     if (saved) {
         d.state.saved_problems = state.problems.size();
@@ -397,7 +425,7 @@ void timer_tick(MainDialog& d) {
         if (show_results(d, false) || state.found >= state.requested) let_batch_run_go(d.worker);
     }
     if (state.running && !batch_run_taken_from(d.worker)) {
-        state.running = 0;
+        state.running = false;
         show_run_status(d, "finished");
     }
     apply_positions_floor(d);

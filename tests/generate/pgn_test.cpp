@@ -14,12 +14,12 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/analysis.h"
-#include "generate/problem_game.h"
-#include "generate/solution_lines.h"
-#include "generate/solving_model.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
+#include "problem/analysis.h"
+#include "problem/problem_game.h"
+#include "problem/solution_lines.h"
+#include "problem/solving_model.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 #include "tests/support/files.h"
@@ -290,13 +290,13 @@ std::vector<Move> sorted(std::vector<Move> moves) {
 }
 
 // The tree read back holds the whole solution: under each solver move that does not mate every
-// legal defence, the model's first; under each defence every move that mates in the moves left
-// (by the plain finder), the quickest first; a comment with the threat or "zugzwang" on every
-// quiet one. Counts the moves seen.
+// legal defence, the model's first; under each defence every move that mates quickest (by the
+// plain finder), in generation order; a comment with the threat or "zugzwang" on every quiet
+// one. Counts the moves seen.
 void check_solver_node(Position& p, const ReadNode& node, int moves, int& seen) {
     ++seen;
     const MoveVerdict verdict = judge_move(p, node.move, moves);
-    ASSERT_TRUE(verdict.is_right()) << write_san(node.move, p);
+    ASSERT_TRUE(verdict.is_right()) << write_system_move(node.move, p);
     const UndoRecord undo = make_move(p, node.move);
     if (verdict.reason == MoveVerdict::solved) {
         EXPECT_TRUE(node.next.empty());
@@ -309,11 +309,10 @@ void check_solver_node(Position& p, const ReadNode& node, int moves, int& seen) 
         EXPECT_EQ(node.next.front().move, verdict.reply);
         for (const ReadNode& defence : node.next) {
             const UndoRecord du = make_move(p, defence.move);
-            const std::vector<Move> right = brute_force::keys_within(p, moves - 1);
-            EXPECT_EQ(sorted(moves_of(defence.next)), sorted(right));
-            if (!defence.next.empty()) {
-                EXPECT_EQ(defence.next.front().move, hint_move(p, moves - 1));
-            }
+            std::vector<Move> quickest;
+            for (int m = 1; m < moves && quickest.empty(); ++m)
+                quickest = brute_force::keys_within(p, m);
+            EXPECT_EQ(moves_of(defence.next), quickest);
             for (const ReadNode& next : defence.next) check_solver_node(p, next, moves - 1, seen);
             unmake_move(p, defence.move, du);
         }

@@ -1,0 +1,384 @@
+#include "problem/analysis.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <memory>
+
+#include "core/attacks.h"
+#include "core/checkmate.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/sides.h"
+#include "core/tables.h"
+#include "notation/system_notation.h"
+#include "problem/directmate.h"
+#include "problem/solution_lines.h"
+
+Position passed_position(const Position& p) {
+    Position q = p;
+    q.side_to_move = 1 - p.side_to_move;
+    q.ep_square = no_square;
+    return q;
+}
+
+namespace {
+
+// The order of theme_names, so a bit set can stand for a set of themes.
+enum Theme {
+    mate_in_1,
+    mate_in_2,
+    mate_in_3,
+    quiet_move,
+    check,
+    capture,
+    promotion,
+    under_promotion,
+    en_passant,
+    sacrifice,
+    flight_giving,
+    flight_taking,
+    threat,
+    zugzwang,
+    double_check,
+    discovered_check,
+    smothered_mate,
+    back_rank_mate,
+    pure_mate,
+    model_mate,
+    unique_key,
+    dual,
+};
+
+// Whether the slider on s pins one of the other side's men against its king on k.
+bool pins_a_man(const Position& p, Square s, int kind, Square k, Bitboard defenders) {
+    const bool straight = rook_rays[k] & square_bit[s];
+    const bool diagonal = bishop_rays[k] & square_bit[s];
+    if (!((straight && (kind == rook || kind == queen)) ||
+          (diagonal && (kind == bishop || kind == queen))))
+        return false;
+    const Bitboard in_between = between[s][k] & p.occupied;
+    return std::popcount(in_between) == 1 && (in_between & defenders);
+}
+
+// The mate themes of p, in which the side to move has just been mated by the move.
+unsigned mate_themes(const Position& p, Move move) {
+    const Side loser = p.side_to_move, winner = 1 - loser;
+    const Men own = men_of(p, loser);
+    const Men theirs = men_of(p, winner);
+    const int k = own.king;
+    // Without the king, so that a line through it reaches the squares behind, which the king
+    // cannot step to either.
+    const Bitboard open = p.occupied & square_clear[k];
+    unsigned themes = 0;
+
+    const Bitboard checkers = attackers_to(p, k, p.occupied) & theirs.all;
+    if (std::popcount(checkers) >= 2) themes |= 1u << double_check;
+    // A castling moves its rook as well, which checks from the square the king crossed.
+    const int from = move_from(move), to = move_to(move);
+    const bool castled = std::abs(p.board[to]) == king && (to - from == 2 || from - to == 2);
+    const Bitboard movers = square_bit[to] | (castled ? square_bit[castling_rook_to(from, to)] : 0);
+    if (checkers & ~movers) themes |= 1u << discovered_check;
+
+    const Bitboard field = king_attacks[k];
+    const Bitboard blocked = field & own.all;
+    if (blocked == field) themes |= 1u << smothered_mate;
+
+    const int back_row = loser == black ? 0 : 7;
+    const int second_row = loser == black ? 1 : 6;
+    if (square_row(k) == back_row) {
+        const Bitboard in_front = field & rank_mask[second_row];
+        bool trapped = (in_front & own.all) == in_front;
+        for (Bitboard b = in_front; trapped && b; b &= b - 1)
+            trapped = (attackers_to(p, lowest_bit(b), open) & theirs.all) == 0;
+        if (trapped && (checkers & rank_mask[back_row])) themes |= 1u << back_rank_mate;
+    }
+
+    // Pure: the king's square checked once, and every square around it either blocked by one
+    // of its own men that no enemy also guards, or guarded by exactly one enemy man.
+    bool pure = std::popcount(checkers) == 1;
+    Bitboard takers_part = checkers;
+    for (Bitboard b = field; b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        const Bitboard guards = attackers_to(p, s, open) & theirs.all;
+        takers_part |= guards;
+        if (blocked & square_bit[s])
+            pure = pure && guards == 0;
+        else
+            pure = pure && std::popcount(guards) == 1;
+    }
+    if (!pure) return themes;
+    themes |= 1u << pure_mate;
+
+    // Model: pure, and every man of the mating side but its king and pawns guards a square of
+    // the king's field, gives check or pins a defender.
+    const Bitboard officers = theirs.rooks | theirs.knights | theirs.bishops | theirs.queens;
+    bool model = true;
+    for (Bitboard b = officers & ~takers_part; model && b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        const int kind = p.board[s] < 0 ? -p.board[s] : p.board[s];
+        model = pins_a_man(p, s, kind, k, own.all);
+    }
+    if (model) themes |= 1u << model_mate;
+    return themes;
+}
+
+// The squares the king of the side to move can go to.
+Bitboard flights(Position& p) {
+    const int k = king_square(p, p.side_to_move);
+    Bitboard squares = 0;
+    // A castling takes the king two files away, to no square next to it.
+    for (const Move m : MoveList(p))
+        if (move_from(m) == k && !is_castling(p, m)) squares |= square_bit[move_to(m)];
+    return squares;
+}
+
+// Whether at least two of the side to move's moves force mate within moves.
+bool two_mates(Position& p, int moves) {
+    int found = 0;
+    for (const Move m : MoveList(p))
+        if (move_mates_within(p, m, moves) && ++found == 2) return true;
+    return false;
+}
+
+// Walks the solution under the attacker's move node, which has moves moves of the
+// stipulation left (itself counted): the themes of every mate, and dual when some defence
+// leaves two continuations that mate in the time left.
+void solution_themes(Position& p, const SolutionMove& node, int moves, unsigned& themes) {
+    const UndoRecord undo = make_move(p, node.move);
+    if (node.next.empty()) themes |= mate_themes(p, node.move);
+    for (const SolutionMove& reply : node.next) {
+        const UndoRecord reply_undo = make_move(p, reply.move);
+        if (!(themes & (1u << dual)) && two_mates(p, moves - 1)) themes |= 1u << dual;
+        for (const SolutionMove& continuation : reply.next)
+            solution_themes(p, continuation, moves - 1, themes);
+        unmake_move(p, reply.move, reply_undo);
+    }
+    unmake_move(p, node.move, undo);
+}
+
+// The themes of the key itself: its kind of move, what it leaves the defender and the king's
+// squares it gives or takes.
+unsigned key_themes(Position& p, Move key) {
+    unsigned themes = 0;
+    const int to = move_to(key);
+    const bool captures = move_is_ep(key) || p.board[to] != 0;
+    const int promoted = move_promotion(key);
+    if (captures) themes |= 1u << capture;
+    if (promoted) themes |= 1u << promotion;
+    if (promoted && promoted != 1) themes |= 1u << under_promotion;
+    if (move_is_ep(key)) themes |= 1u << en_passant;
+
+    Position before = passed_position(p);
+    const Bitboard flights_before = flights(before);
+    const UndoRecord undo = make_move(p, key);
+    if (king_attacked(p, p.side_to_move) != 0)
+        themes |= 1u << check;
+    else if (!captures)
+        themes |= 1u << quiet_move;
+    // An en-passant reply can only take the pawn whose double step the key was, and it lands
+    // behind that pawn, not on its square.
+    for (const Move reply : MoveList(p))
+        if (move_to(reply) == to || move_is_ep(reply)) themes |= 1u << sacrifice;
+    const Bitboard flights_after = flights(p);
+    unmake_move(p, key, undo);
+    if (flights_after & ~flights_before) themes |= 1u << flight_giving;
+    if (flights_before & ~flights_after) themes |= 1u << flight_taking;
+    return themes;
+}
+
+}  // namespace
+
+std::vector<Try> find_tries(Position& position, int n) {
+    std::vector<Try> tries;
+    // Replies that escaped after earlier first moves are tried first: one reply often escapes
+    // after many of them, and two escapes settle a move. Only the speed depends on it.
+    Move recent[2] = {no_move, no_move};
+    for (const Move m : MoveList(position)) {
+        const UndoRecord undo = make_move(position, m);
+        MoveList replies(position);
+        std::stable_partition(replies.begin(), replies.end(),
+                              [&](Move r) { return r == recent[0] || r == recent[1]; });
+        Try t{m, no_move};
+        int escapes = 0;
+        for (const Move reply : replies) {
+            const UndoRecord reply_undo = make_move(position, reply);
+            const bool mated = n > 1 && mates_within_reusing(position, n - 1);
+            unmake_move(position, reply, reply_undo);
+            if (mated) continue;
+            if (escapes == 0) t.refutation = reply;
+            if (reply != recent[0]) recent[1] = recent[0], recent[0] = reply;
+            if (++escapes == 2) break;
+        }
+        unmake_move(position, m, undo);
+        // No escape at all is a key, or mate, or stalemate.
+        if (escapes == 1) tries.push_back(t);
+    }
+    return tries;
+}
+
+KeyThreat key_threat(Position& position, Move key, int n) {
+    KeyThreat result;
+    const UndoRecord undo = make_move(position, key);
+    if (king_attacked(position, position.side_to_move) == 0) {
+        Position pass = passed_position(position);
+        result.kind = KeyThreat::zugzwang;
+        for (int m = 1; m < n && result.kind == KeyThreat::zugzwang; ++m) {
+            if (!mates_within_reusing(pass, m)) continue;
+            result.kind = KeyThreat::threat;
+            result.moves = m;
+            for (const Move first : MoveList(pass))
+                if (move_mates_within(pass, first, m)) result.mates.push_back(first);
+        }
+    }
+    unmake_move(position, key, undo);
+    return result;
+}
+
+const std::vector<std::string>& theme_names() {
+    static const std::vector<std::string> names = {
+        "mateIn1",         "mateIn2",       "mateIn3",        "quietMove", "check",
+        "capture",         "promotion",     "underPromotion", "enPassant", "sacrifice",
+        "flightGiving",    "flightTaking",  "threat",         "zugzwang",  "doubleCheck",
+        "discoveredCheck", "smotheredMate", "backRankMate",   "pureMate",  "modelMate",
+        "uniqueKey",       "dual",
+    };
+    return names;
+}
+
+namespace {
+
+// The themes that the key alone decides: length, kind of key, threat or zugzwang, unique key.
+constexpr unsigned key_decided = ((1u << double_check) - 1) | 1u << unique_key;
+
+unsigned first_key_themes(Position& p, Move key, int shortest, std::size_t keys,
+                          const KeyThreat& t) {
+    unsigned themes = 1u << (mate_in_1 + shortest - 1);
+    themes |= key_themes(p, key);
+    if (t.kind == KeyThreat::threat) themes |= 1u << threat;
+    if (t.kind == KeyThreat::zugzwang) themes |= 1u << zugzwang;
+    if (keys == 1) themes |= 1u << unique_key;
+    return themes;
+}
+
+unsigned theme_set(const std::vector<std::string>& names) {
+    unsigned set = 0;
+    for (const std::string& name : names)
+        for (std::size_t t = 0; t < theme_names().size(); ++t)
+            if (theme_names()[t] == name) set |= 1u << t;
+    return set;
+}
+
+}  // namespace
+
+ProblemAnalysis analyse_problem(Position& position, int n, bool with_tries,
+                                const KnownSolution& known) {
+    ProblemAnalysis a;
+    if (known.shortest != 0) {
+        a.shortest = known.shortest;
+        a.keys = known.keys;
+    } else {
+        const DirectmateResult solved = solve_directmate(position, n);
+        a.shortest = solved.shortest;
+        a.keys = solved.keys;
+    }
+    if (a.shortest == 0 || a.keys.empty()) return ProblemAnalysis{};
+    const Move key = a.keys.front();
+    a.threat = known.threat ? *known.threat : key_threat(position, key, n);
+    unsigned themes = first_key_themes(position, key, a.shortest, a.keys.size(), a.threat);
+    a.solution.start = position;
+    a.solution.depth = n;
+    for (Move k : a.keys) a.solution.keys.push_back(expand_solution(position, k, n));
+    solution_themes(position, a.solution.keys.front(), n, themes);
+    for (std::size_t t = 0; t < theme_names().size(); ++t)
+        if (themes & (1u << t)) a.themes.push_back(theme_names()[t]);
+
+    if (with_tries) a.tries = find_tries(position, n);
+    return a;
+}
+
+std::string themes_text(const ProblemAnalysis& analysis) {
+    std::string text;
+    for (const std::string& t : analysis.themes) {
+        if (!text.empty()) text += ' ';
+        text += t;
+    }
+    return text;
+}
+
+std::string try_text(Position& position, const Try& t, MoveWriter write) {
+    std::string text = write(t.move, position) + "? ";
+    const UndoRecord undo = make_move(position, t.move);
+    text += write(t.refutation, position) + "!";
+    unmake_move(position, t.move, undo);
+    return text;
+}
+
+std::string moves_text(Position& position, const std::vector<Move>& moves, MoveWriter write) {
+    std::string text;
+    for (Move m : moves) {
+        if (!text.empty()) text += ' ';
+        text += write(m, position);
+    }
+    return text;
+}
+
+std::string threat_text(Position& position, const ProblemAnalysis& analysis, MoveWriter write) {
+    if (analysis.threat.kind != KeyThreat::threat) return {};
+    const UndoRecord undo = make_move(position, analysis.keys.front());
+    Position pass = passed_position(position);
+    unmake_move(position, analysis.keys.front(), undo);
+    return moves_text(pass, analysis.threat.mates, write);
+}
+
+std::string epd_operations(Position& position, const ProblemAnalysis& analysis, MoveWriter write) {
+    std::string text = " c1 \"" + themes_text(analysis) + "\";";
+    if (analysis.threat.kind == KeyThreat::threat)
+        text += " c2 \"threat " + threat_text(position, analysis, write) + "\";";
+    return text;
+}
+
+ThemeFilter theme_filter(const std::vector<std::string>& all_of,
+                         const std::vector<std::string>& none_of) {
+    return {theme_set(all_of), theme_set(none_of)};
+}
+
+std::optional<ProblemAnalysis> analysis_with_themes(Position& position,
+                                                    const std::string& key_moves, int depth,
+                                                    const ThemeFilter& filter) {
+    const unsigned wanted = filter.wanted, refused = filter.refused;
+    // Most candidates fail on what the first key alone decides; the search has named the
+    // keys already (a mate in exactly depth: shortest is depth), so those themes cost
+    // little, and only the rest get the whole analysis.
+    KnownSolution known{depth, moves_by_text(position, key_moves), std::nullopt};
+    if (known.keys.empty()) return std::nullopt;
+    if ((wanted | refused) & key_decided) {
+        known.threat = key_threat(position, known.keys.front(), depth);
+        const unsigned decided =
+            first_key_themes(position, known.keys.front(), depth, known.keys.size(), *known.threat);
+        if ((wanted & key_decided & ~decided) || (refused & decided)) return std::nullopt;
+    }
+    ProblemAnalysis a = analyse_problem(position, depth, false, known);
+    const unsigned themes = theme_set(a.themes);
+    if ((wanted & ~themes) || (refused & themes)) return std::nullopt;
+    return a;
+}
+
+bool first_key_may_have_themes(Position& position, int depth, const ThemeFilter& filter) {
+    // Which keys there are is left to the search: uniqueKey is not judged here.
+    const unsigned judged = key_decided & ~(1u << unique_key);
+    const unsigned wanted = filter.wanted & judged, refused = filter.refused & judged;
+    if (!(wanted | refused)) return true;
+    // An accepted problem mates in exactly depth, with the same keys under both rules, so
+    // its first key is the first move that forces mate within depth.
+    // Most candidates have no mate at all, which the ordered search settles fastest.
+    if (!mates_within_reusing(position, depth)) return false;
+    if (depth > 1 && mates_within_reusing(position, depth - 1)) return false;
+    for (const Move m : MoveList(position)) {
+        if (!move_mates_within(position, m, depth)) continue;
+        const unsigned known =
+            first_key_themes(position, m, depth, 0, key_threat(position, m, depth));
+        return !(wanted & ~known) && !(refused & known);
+    }
+    return false;
+}

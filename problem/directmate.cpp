@@ -1,0 +1,325 @@
+#include "problem/directmate.h"
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "core/attacks.h"
+#include "core/check_squares.h"
+#include "core/checkmate.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/sides.h"
+#include "core/tables.h"
+
+namespace {
+
+// Hash keys for the transposition table, made at compile time from a fixed seed so every run
+// of the program probes the same slots.
+struct HashKeys {
+    std::uint64_t piece[13][64] = {};  // by piece code + 6 and square
+    std::uint64_t ep[64] = {};
+    std::uint64_t black_to_move = 0;
+    std::uint64_t castling[16] = {};  // by rights; none is 0, so keys without rights are as before
+};
+
+constexpr std::uint64_t split_mix(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+constexpr HashKeys make_hash_keys() {
+    HashKeys k;
+    std::uint64_t state = 0x566f726e69736bull;
+    for (auto& row : k.piece)
+        for (auto& key : row) key = split_mix(state);
+    for (auto& key : k.ep) key = split_mix(state);
+    k.black_to_move = split_mix(state);
+    for (int rights = 1; rights < 16; ++rights) k.castling[rights] = split_mix(state);
+    return k;
+}
+
+constexpr HashKeys hash_keys = make_hash_keys();
+
+// An en-passant square only tells positions apart when a pawn of the side to move can take
+// there; leaving it out otherwise lets more transpositions meet.
+inline std::uint64_t ep_key(const Position& p) {
+    if (p.ep_square == no_square) return 0;
+    const Bitboard takers = on_side(
+        p.side_to_move, [&p](auto us) { return us.pawn_attackers(p.ep_square) & us.pawns(p); });
+    return takers ? hash_keys.ep[p.ep_square] : 0;
+}
+
+std::uint64_t position_key(const Position& p) {
+    std::uint64_t key = p.side_to_move == black ? hash_keys.black_to_move : 0;
+    for (Bitboard b = p.occupied; b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        key ^= hash_keys.piece[p.board[s] + 6][s];
+    }
+    return key ^ ep_key(p) ^ hash_keys.castling[p.castling_rights];
+}
+
+// Makes the move and returns the key of the position it leads to. castling false: the
+// position has no rights, so no castling and no change of rights can come.
+template <bool castling>
+inline std::uint64_t play(Position& p, Move m, std::uint64_t key, UndoRecord& undo) {
+    const int from = move_from(m), to = move_to(m);
+    const Side mover = p.side_to_move;
+    key ^= ep_key(p) ^ hash_keys.piece[p.board[from] + 6][from];
+    undo = make_move<castling>(p, m);
+    key ^= hash_keys.piece[p.board[to] + 6][to] ^ hash_keys.black_to_move ^ ep_key(p);
+    if (undo.captured) {
+        const int taken_on =
+            move_is_ep(m) ? to - on_side(mover, [](auto us) { return us.step; }) : to;
+        key ^= hash_keys.piece[undo.captured + 6][taken_on];
+    }
+    // Rights change with every castling and with some king and rook moves.
+    if (castling && undo.prev_castling_rights != p.castling_rights) [[unlikely]] {
+        key ^=
+            hash_keys.castling[undo.prev_castling_rights] ^ hash_keys.castling[p.castling_rights];
+        if (to - from == 2 || from - to == 2) {
+            const int rook_from = castling_rook_from(from, to),
+                      rook_to = castling_rook_to(from, to);
+            key ^= hash_keys.piece[p.board[rook_to] + 6][rook_from] ^
+                   hash_keys.piece[p.board[rook_to] + 6][rook_to];
+        }
+    }
+    return key;
+}
+
+// What is known about one position for the attacker of the current solve: the fewest
+// attacker moves known to force mate from it, and the most known not to.
+struct TableEntry {
+    std::uint64_t key;
+    std::int8_t mates_within;      // unknown: no_mate_known
+    std::int8_t holds_through;     // unknown: -1
+    std::uint32_t written_by = 0;  // the solve that wrote it: an older one's entry reads as empty
+};
+
+constexpr std::int8_t no_mate_known = 127;
+constexpr int table_bits = 16;
+constexpr int max_moves = directmate_max_moves;
+constexpr int max_plies = 2 * max_moves + 2;
+
+struct Solver {
+    std::vector<TableEntry> table;
+    // Numbers the solves, so that a new one empties the table by counting rather than by
+    // writing its megabyte, which cost a solve of a mate in 1 most of its time.
+    std::uint32_t solve_number = 0;
+    // The move that last decided a node at each distance from the root: the attacker's
+    // winning move, the defender's refutation. Neighbouring nodes tend to share them.
+    Move attack_killer[max_plies];
+    Move defence_killer[max_plies];
+
+    void reset() {
+        if (table.empty()) table.resize(std::size_t{1} << table_bits);
+        if (++solve_number == 0) {  // after 2^32 solves the numbers start again on an empty table
+            for (TableEntry& e : table) e = {};
+            solve_number = 1;
+        }
+        for (int i = 0; i < max_plies; ++i) attack_killer[i] = defence_killer[i] = no_move;
+    }
+
+    TableEntry& slot(std::uint64_t key) {
+        return table[key & ((std::size_t{1} << table_bits) - 1)];
+    }
+
+    void store(std::uint64_t key, bool mates, int n) {
+        TableEntry& e = slot(key);
+        if (e.key != key || e.written_by != solve_number)
+            e = {key, no_mate_known, -1, solve_number};
+        if (mates && n < e.mates_within) e.mates_within = static_cast<std::int8_t>(n);
+        if (!mates && n > e.holds_through) e.holds_through = static_cast<std::int8_t>(n);
+    }
+
+    // 1 mates, 0 holds, -1 unknown.
+    int probe(std::uint64_t key, int n) {
+        const TableEntry& e = slot(key);
+        if (e.key != key || e.written_by != solve_number) return -1;
+        if (e.mates_within <= n) return 1;
+        if (e.holds_through >= n) return 0;
+        return -1;
+    }
+
+    bool mate_in_one(Position& p);
+    // castling false for a position without rights, whose searches never look after them.
+    template <bool castling>
+    bool attack(Position& p, int n, std::uint64_t key, int ply);
+    template <bool castling>
+    bool defend(Position& p, int n, std::uint64_t key, int ply, AttackKind check);
+};
+
+// The last attacker move: only a move that checks and takes every flight can mate.
+bool Solver::mate_in_one(Position& p) {
+    return has_mating_move(p);
+}
+
+// The attacker to move forces mate within n moves.
+template <bool castling>
+bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
+    if (n == 1) return mate_in_one(p);
+    if (const int known = probe(key, n); known >= 0) return known == 1;
+
+    const Side us = p.side_to_move;
+    MoveList list(p, us);
+
+    // Order: the last winning move at this distance, then moves that may check, then
+    // captures, then the rest. Checks leave the defender the fewest replies.
+    Move ordered[move_list_capacity];
+    Move* out = ordered;
+    const Move killer = attack_killer[ply];
+    const CheckSquares c = check_squares(p);
+    Move* rest = list.begin();
+    for (Move* m = list.begin(); m != list.end(); ++m) {
+        if (*m == killer)
+            *out++ = *m;
+        else
+            *rest++ = *m;
+    }
+    const Bitboard enemy = on_side(us, [&p](auto s) { return s.enemy(p); });
+    Move* quiet = list.begin();
+    for (Move* m = list.begin(); m != rest; ++m) {
+        if (may_give_check(p, c, *m))
+            *out++ = *m;
+        else
+            *quiet++ = *m;
+    }
+    for (Move* m = list.begin(); m != quiet; ++m)
+        if (square_bit[move_to(*m)] & enemy) *out++ = *m;
+    for (Move* m = list.begin(); m != quiet; ++m)
+        if (!(square_bit[move_to(*m)] & enemy)) *out++ = *m;
+
+    for (Move* m = ordered; m != out; ++m) {
+        UndoRecord undo;
+        const std::uint64_t next = play<castling>(p, *m, key, undo);
+        bool mates = false;
+        if (!king_attacked(p, us))
+            mates = defend<castling>(p, n - 1, next, ply + 1, move_gives_check(p, *m));
+        unmake_move<castling>(p, *m, undo);
+        if (mates) {
+            attack_killer[ply] = *m;
+            store(key, true, n);
+            return true;
+        }
+    }
+    store(key, false, n);
+    return false;
+}
+
+// The defender to move, in check or not, loses against every reply when the attacker then
+// mates within n moves (n = 0: the defender must be mated already). Stalemate holds.
+template <bool castling>
+bool Solver::defend(Position& p, int n, std::uint64_t key, int ply, AttackKind check) {
+    if (const int known = probe(key, n); known >= 0) return known == 1;
+    const Side us = p.side_to_move;
+    bool any_legal = false;
+    // Whether reply m holds (it is legal and the attacker then has no mate within n).
+    auto holds = [&](Move m) {
+        UndoRecord undo;
+        const std::uint64_t next = play<castling>(p, m, key, undo);
+        bool escapes = false;
+        if (!king_attacked(p, us)) {
+            any_legal = true;
+            escapes = n == 0 || !attack<castling>(p, n, next, ply + 1);
+        }
+        unmake_move<castling>(p, m, undo);
+        if (escapes) {
+            defence_killer[ply] = m;
+            store(key, false, n);
+        }
+        return escapes;
+    };
+
+    // The last refutation at this distance first, before the list is generated: it refutes
+    // most of the time. Then captures (taking an attacker is the likeliest way out), then
+    // the rest.
+    const Move killer = is_generated_move(p, defence_killer[ply]) ? defence_killer[ply] : no_move;
+    if (killer != no_move && holds(killer)) return false;
+    const MoveList list(p, us);
+    for (int phase = 1; phase < 3; ++phase) {
+        for (const Move m : list) {
+            if (m == killer || (phase == 1) != (p.board[move_to(m)] != 0)) continue;
+            if (holds(m)) return false;
+        }
+    }
+    // No legal reply: mate or stalemate, whatever n is.
+    if (!any_legal) {
+        store(key, check != 0, check != 0 ? 0 : max_moves);
+        return check != 0;
+    }
+    store(key, true, n);
+    return true;
+}
+
+thread_local Solver solver;
+
+// Whether the side to move's move m forces mate within n moves, m counted (n - 1 left after
+// it); the move is legal.
+template <bool castling>
+bool move_forces_mate(Position& position, Move m, std::uint64_t key, int n) {
+    const Side us = position.side_to_move;
+    UndoRecord undo;
+    const std::uint64_t next = play<castling>(position, m, key, undo);
+    const bool mates =
+        !king_attacked(position, us) &&
+        solver.defend<castling>(position, n - 1, next, 1, move_gives_check(position, m));
+    unmake_move<castling>(position, m, undo);
+    return mates;
+}
+
+// The solver from a position of the caller's: without castling rights there, its searches
+// make and unmake without castling.
+bool attack_from(Position& position, int n, std::uint64_t key) {
+    return position.castling_rights ? solver.attack<true>(position, n, key, 0)
+                                    : solver.attack<false>(position, n, key, 0);
+}
+
+bool move_mates_from(Position& position, Move m, std::uint64_t key, int n) {
+    return position.castling_rights ? move_forces_mate<true>(position, m, key, n)
+                                    : move_forces_mate<false>(position, m, key, n);
+}
+
+}  // namespace
+
+DirectmateResult solve_directmate(Position& position, int n) {
+    assert(n <= max_moves);
+    DirectmateResult result;
+    if (n < 1) return result;
+    solver.reset();
+    const std::uint64_t key = position_key(position);
+    // Shortest first: each pass leaves its proofs in the table for the next.
+    for (int m = 1; m <= n && result.shortest == 0; ++m)
+        if (attack_from(position, m, key)) result.shortest = m;
+    if (result.shortest == 0) return result;
+
+    for (const Move m : MoveList(position, position.side_to_move))
+        if (move_mates_from(position, m, key, n)) result.keys.push_back(m);
+    return result;
+}
+
+bool mates_within(Position& position, int n) {
+    assert(n <= max_moves);
+    if (n < 1) return false;
+    // The last move needs no table.
+    if (n == 1) return solver.mate_in_one(position);
+    solver.reset();
+    return attack_from(position, n, position_key(position));
+}
+
+bool mates_within_reusing(Position& position, int n) {
+    assert(n <= max_moves);
+    if (n < 1) return false;
+    if (n == 1) return solver.mate_in_one(position);
+    if (solver.table.empty()) solver.reset();
+    return attack_from(position, n, position_key(position));
+}
+
+bool move_mates_within(Position& position, Move move, int n) {
+    assert(n <= max_moves);
+    if (n < 1) return false;
+    if (solver.table.empty()) solver.reset();
+    return move_mates_from(position, move, position_key(position), n);
+}

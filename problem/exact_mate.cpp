@@ -1,0 +1,113 @@
+#include "problem/exact_mate.h"
+
+#include "core/attacks.h"
+#include "core/checkmate.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "notation/system_notation.h"
+
+namespace {
+
+// Room for the key moves of an ordinary position: 37 texts of six characters with blanks.
+constexpr std::size_t solution_text_reserve = 260;
+
+// Result of a node that found no mate within its plies; a defender node returns
+// no_mate + 1 (a refutation) as soon as one of its replies escapes.
+constexpr int no_mate = 100;
+
+// The moves whose legality must be played out: every move when the king is in check already,
+// else those legality_risk_squares names, and en passant.
+Bitboard legality_risks(const Position& position, Side mover) {
+    if (king_attacked(position, mover)) return ~Bitboard{0};
+    return legality_risk_squares(position, mover);
+}
+
+// Right after the mover's move m: whether its king is safe, tested only when risks names the
+// move.
+bool king_safe_after(const Position& position, Side mover, Bitboard risks, Move m) {
+    if (!move_is_ep(m) && !(risks & square_bit[move_from(m)])) return true;
+    return !king_attacked(position, mover);
+}
+
+// The last ply only asks whether some legal move mates; its answer does not depend on the
+// order of the scan.
+int mates_at_once(Position& position) {
+    return has_mating_move(position) ? 1 : no_mate;
+}
+
+// Every node below the root, ply plies from it: even plies are the attacker's, odd ones the
+// defender's. Returns the plies to the mate the scan settled on, or no_mate when none is
+// within plies (no_mate + 1 from a defender node that found a refutation).
+// castling false when the position searched has no rights (then none arises below it).
+template <bool castling>
+int search_below_root(Position& position, int plies, int ply) {
+    if (plies == 1) return mates_at_once(position);
+    const Side mover = position.side_to_move;
+    const bool defender = (ply & 1) != 0;
+    const Bitboard risks = legality_risks(position, mover);
+    int best = no_mate;
+    for (const Move m : MoveList(position, mover)) {
+        const UndoRecord undo = make_move<castling>(position, m);
+        int r = no_mate;
+        if (king_safe_after(position, mover, risks, m)) {
+            if (move_gives_check(position, m) && is_checkmated(position))
+                r = 1;
+            else
+                r = search_below_root<castling>(position, plies - 1, ply + 1) + 1;
+            if (r < best) best = r;
+        }
+        unmake_move<castling>(position, m, undo);
+        if (best < plies) return best;
+        if (defender && r > no_mate) return r;
+    }
+    return best;
+}
+
+// The root, which also applies the filters and writes the key moves.
+template <bool castling>
+MateSearchResult search_root(Position& position, int plies, SearchContext& context) {
+    std::string& text = context.solution_text;
+    text.clear();
+    if (text.capacity() < solution_text_reserve) text.reserve(solution_text_reserve);
+
+    const Side mover = position.side_to_move;
+    // With one ply only mates count, so the moves that cannot mate need not be played.
+    Move moves[move_list_capacity];
+    const Move* const end = plies == 1 ? generate_mate_candidates(position, moves)
+                                       : generate_moves(position, mover, moves);
+    int best = no_mate;
+    int key_count = 0;
+    for (const Move* i = moves; i != end; ++i) {
+        const Move m = *i;
+        const UndoRecord undo = make_move<castling>(position, m);
+        const KeyMoveFilters& filters = context.filters;
+        const bool refused = (filters.no_check_first && move_gives_check(position, m)) ||
+                             (filters.no_capture_first && undo.captured != 0);
+        int r = no_mate;
+        if (!king_attacked(position, mover)) {
+            if (move_gives_check(position, m) && is_checkmated(position))
+                r = 1;
+            else if (plies > 1)
+                r = search_below_root<castling>(position, plies - 1, 1) + 1;
+            if (r < best) best = r;
+        }
+        unmake_move<castling>(position, m, undo);
+        if (best < plies) return {MateVerdict::shorter, best};
+        if (r == plies) {
+            if (refused || (filters.one_solution_only && key_count > 0))
+                return {MateVerdict::refused, 0};
+            if (++key_count > 1) text.push_back(' ');
+            char move_text[system_move_text_capacity];
+            text.append(move_text, write_system_move(move_text, m, position));
+        }
+    }
+    if (best == plies) return {MateVerdict::exact, plies};
+    return {MateVerdict::none, 0};
+}
+
+}  // namespace
+
+MateSearchResult test_exact_mate(Position& position, int plies, SearchContext& context) {
+    return position.castling_rights ? search_root<true>(position, plies, context)
+                                    : search_root<false>(position, plies, context);
+}

@@ -1,0 +1,99 @@
+#include "problem/solution_lines.h"
+
+#include "core/attacks.h"
+#include "core/checkmate.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "notation/fen.h"
+#include "notation/system_notation.h"
+#include "problem/directmate.h"
+
+namespace {
+
+// After White's move: Black, to move, is mated.
+bool black_is_mated(Position& p) {
+    const AttackKind check = king_attacked(p, p.side_to_move);
+    return check != 0 && is_checkmated(p);
+}
+
+}  // namespace
+
+SolutionMove expand_solution(Position& p, Move white_move, int moves) {
+    SolutionMove node{white_move, {}};
+    const UndoRecord undo = make_move(p, white_move);
+    if (!black_is_mated(p)) {
+        for (const Move reply : MoveList(p)) {
+            SolutionMove answer{reply, {}};
+            const UndoRecord reply_undo = make_move(p, reply);
+            // The quickest mate the reply allows, so that a short variation reads as short. The
+            // solver's table is reused: a tree asks thousands of related questions.
+            const MoveList moves_now(p);
+            for (int left = 1; left < moves && answer.next.empty(); ++left) {
+                for (const Move m : moves_now) {
+                    if (move_mates_within(p, m, left)) {
+                        answer.next.push_back(expand_solution(p, m, left));
+                        break;
+                    }
+                }
+            }
+            unmake_move(p, reply, reply_undo);
+            node.next.push_back(std::move(answer));
+        }
+    }
+    unmake_move(p, white_move, undo);
+    return node;
+}
+
+namespace {
+
+// first_ply is 1 when Black moves first, so that its first move reads "1..." and White's
+// answer "2.".
+void write_lines(std::string& out, const SolutionMove& node, Position& p, int ply, int first_ply,
+                 MoveWriter write) {
+    out.append(static_cast<std::size_t>(2 * ply), ' ');
+    out += move_number(ply + first_ply) + ' ';
+    out += write(node.move, p);
+    out += '\n';
+    const UndoRecord undo = make_move(p, node.move);
+    for (const SolutionMove& next : node.next) write_lines(out, next, p, ply + 1, first_ply, write);
+    unmake_move(p, node.move, undo);
+}
+
+}  // namespace
+
+Solution solution_lines(Position& position, int depth) {
+    Solution solution;
+    solution.start = position;
+    solution.depth = depth;
+    for (const Move m : MoveList(position))
+        if (move_mates_within(position, m, depth))
+            solution.keys.push_back(expand_solution(position, m, depth));
+    return solution;
+}
+
+bool solution_lines(const std::string& board_text, int depth, Solution& solution,
+                    std::string& error) {
+    Position p;
+    if (!read_fen(board_text, p, error)) return false;
+    solution = solution_lines(p, depth);
+    return true;
+}
+
+std::string write_solution_lines(const Solution& solution, MoveWriter write) {
+    std::string out;
+    Position p = solution.start;
+    const int first_ply = p.side_to_move == black ? 1 : 0;
+    for (const SolutionMove& key : solution.keys) write_lines(out, key, p, 0, first_ply, write);
+    return out;
+}
+
+std::vector<Move> main_line(const SolutionMove& key) {
+    std::vector<Move> line;
+    for (const SolutionMove* node = &key;;) {
+        line.push_back(node->move);
+        if (node->next.empty() || node->next[0].next.empty()) break;
+        line.push_back(node->next[0].move);
+        node = &node->next[0].next[0];
+    }
+    return line;
+}

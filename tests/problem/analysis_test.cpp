@@ -1,0 +1,291 @@
+#include "problem/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "core/attacks.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/random.h"
+#include "generate/material.h"
+#include "generate/random_position.h"
+#include "notation/fen.h"
+#include "notation/system_notation.h"
+#include "tests/support/board.h"
+#include "tests/support/brute_force.h"
+#include "tests/support/problems.h"
+
+namespace {
+
+Position position_of(const char* fen) {
+    Position p;
+    std::string error;
+    EXPECT_TRUE(read_fen(fen, p, error)) << error;
+    return p;
+}
+
+std::string tries_text(Position& p, const std::vector<Try>& tries) {
+    std::string text;
+    for (const Try& t : tries)
+        text += (text.empty() ? "" : ", ") + try_text(p, t, write_system_move);
+    return text;
+}
+
+// The definition word for word, on the plain mate finder: a first move after which the other
+// side has legal replies, and exactly one of them escapes mate within n - 1 more moves.
+std::string literal_tries(Position& p, int n) {
+    std::string text;
+    for (Move m : legal_moves(p)) {
+        const UndoRecord undo = make_move(p, m);
+        std::vector<Move> escapes;
+        for (Move reply : legal_moves(p)) {
+            const UndoRecord reply_undo = make_move(p, reply);
+            if (n == 1 || !brute_force::forces_mate_within(p, n - 1)) escapes.push_back(reply);
+            unmake_move(p, reply, reply_undo);
+        }
+        unmake_move(p, m, undo);
+        if (escapes.size() == 1)
+            text += (text.empty() ? "" : ", ") + try_text(p, {m, escapes[0]}, write_system_move);
+    }
+    return text;
+}
+
+struct TriesRow {
+    const char* name;
+    const char* fen;
+    int n;
+    const char* tries;
+};
+
+// Published problems. Where a try leaves one legal reply (most checks) that reply is the
+// refutation by definition; the quiet tries were followed through on a board.
+const TriesRow tries_rows[] = {
+    // 1.Ra5? pins the a-pawn and blocks a5, so only 1...a6 holds; 1.Ra4? also allows a5.
+    {"Morphy, mate in 2", "kbK5/pp6/1P6/8/8/8/8/R7 w - -", 2, "Rxa7+? Bxa7!, Ra5? a6!"},
+    {"Morphy, as a mate in 3", "kbK5/pp6/1P6/8/8/8/8/R7 w - -", 3,
+     "Rxa7+? Bxa7!, Ra5? a6!, Ra4? a6!, Ra3? a6!, Ra2? a6!"},
+    {"Loyd, Chess Monthly 1860, mate in 3", "8/8/7b/8/1NpN4/2p1p3/2p1P3/kbK5 w - -", 3,
+     "Nb3+? cxb3!, Ndxc2+? Bxc2!"},
+    {"Williams, 1904, mate in 3", "k7/P6Q/8/8/8/8/p6p/K6R w - -", 3, "Qb7+? Kxb7!, Qe4+? Kxa7!"},
+    {"Rutberg, mate in 3", "8/kq1R4/3R4/8/7p/7Q/8/K7 w - -", 3,
+     "Rxb7+? Kxb7!, Re7? Qxe7!, Rf7? Qxf7!, Rg7? Qxg7+!, Rh7? Qxh7!, Ra6+? Kxa6!, Qa3+? Kb8!, "
+     "Qb3? Qxd7!, Qf3? Qxd7!, Qg2? Qxd7!, Qh1? Qxd7!"},
+    // With one move to go every reply escapes, so a try is a first move that leaves exactly
+    // one reply: Kf7 leaves Kh7, Ra8+ (no mate: h7 is free) Kh7, Rh1+ Kg8.
+    {"mate in 1: moves that leave a single reply", "7k/8/5K2/8/8/8/8/R7 w - -", 1,
+     "Kf7? Kh7!, Kg6? Kg8!, Ra8+? Kh7!, Ra7? Kg8!, Rg1? Kh7!, Rh1+? Kg8!"},
+    // Qb6 stalemates and is no try; Qf7 leaves only Kb8.
+    {"stalemate is no try", "k7/8/8/5K2/2Q5/8/8/8 w - -", 2,
+     "Qc8+? Ka7!, Qf7? Kb8!, Qa6+? Kb8!, Qb5? Ka7!, Qb4? Ka7!, Qb3? Ka7!"},
+};
+
+}  // namespace
+
+TEST(Analysis, TriesOfPublishedProblems) {
+    for (const TriesRow& row : tries_rows) {
+        SCOPED_TRACE(row.name);
+        Position p = position_of(row.fen);
+        const Position before = p;
+        EXPECT_EQ(tries_text(p, find_tries(p, row.n)), row.tries);
+        EXPECT_TRUE(p == before);
+        // The plain finder is quick enough on the smaller trees.
+        if (row.n < 3 || std::popcount(p.occupied) <= 8) {
+            EXPECT_EQ(literal_tries(p, row.n), row.tries);
+        }
+    }
+}
+
+// Random positions, most with no try at all, and accepted problems, which have many.
+TEST(Analysis, TriesAgreeWithTheDefinition) {
+    seed_random(77);
+    int with_tries = 0;
+    auto check = [&](Position& p, int n) {
+        SCOPED_TRACE(write_fen_fields(p) + " n = " + std::to_string(n));
+        const std::string expected = literal_tries(p, n);
+        ASSERT_EQ(tries_text(p, find_tries(p, n)), expected);
+        with_tries += !expected.empty();
+    };
+    for (const char* signature : {"KRNvKP", "KQBvKNP"}) {
+        const PieceCounts counts = material(signature);
+        for (int i = 0; i < 60; ++i) {
+            Position p;
+            random_position(p, counts, 0);
+            check(p, 2);
+        }
+    }
+    for (const Problem& problem : accepted_problems(2, problem_material(2), 25, 8)) {
+        Position p = position_of(problem.board_text.c_str());
+        check(p, 2);
+    }
+    for (const Problem& problem : accepted_problems(3, material("KRvKP"), 4, 8)) {
+        Position p = position_of(problem.board_text.c_str());
+        check(p, 3);
+    }
+    EXPECT_GE(with_tries, 10);
+}
+
+namespace {
+
+struct ThreatRow {
+    const char* name;
+    const char* fen;
+    const char* key;
+    int n;
+    KeyThreat::Kind kind;
+    const char* mates;  // threat moves, generation order
+};
+
+const ThreatRow threat_rows[] = {
+    // After Ra6 and a pass, b7 is still Black's own pawn: no mate in one.
+    {"Morphy's Ra6: zugzwang", "kbK5/pp6/1P6/8/8/8/8/R7 w - -", "a1a6", 2, KeyThreat::zugzwang, ""},
+    {"Kg6 threatens Qd8#", "6k1/8/8/6K1/8/8/8/3Q4 w - -", "g5g6", 2, KeyThreat::threat, "Qd8#"},
+    {"a checking key has neither", "kbK5/1p6/1P6/p7/R7/8/8/8 w - -", "a4a5", 2, KeyThreat::checking,
+     ""},
+    // As a mate in 3 Kg6 still threatens only the mate in one, not the many mates in two.
+    {"the quickest threat only", "6k1/8/8/6K1/8/8/8/3Q4 w - -", "g5g6", 3, KeyThreat::threat,
+     "Qd8#"},
+    // After Kf4 and a pass both Qg4 (guarded by the king) and Qh1 mate.
+    {"two mates threatened", "8/8/8/4K3/7k/8/8/3Q4 w - -", "e5f4", 2, KeyThreat::threat,
+     "Qg4# Qh1#"},
+};
+
+}  // namespace
+
+TEST(Analysis, ThreatOrZugzwang) {
+    for (const ThreatRow& row : threat_rows) {
+        SCOPED_TRACE(row.name);
+        Position p = position_of(row.fen);
+        const Position before = p;
+        const Move key = move_by_name(p, row.key);
+        ASSERT_NE(key, no_move);
+        const KeyThreat t = key_threat(p, key, row.n);
+        EXPECT_EQ(t.kind, row.kind);
+        UndoRecord undo = make_move(p, key);
+        Position pass = p;
+        pass.side_to_move = 1 - pass.side_to_move;
+        pass.ep_square = no_square;
+        EXPECT_EQ(moves_text(pass, t.mates, write_system_move), row.mates);
+        EXPECT_EQ(t.moves, row.kind == KeyThreat::threat ? 1 : 0);
+        unmake_move(p, key, undo);
+        EXPECT_TRUE(p == before);
+    }
+}
+
+namespace {
+
+struct ThemeRow {
+    const char* name;
+    const char* fen;
+    int n;
+    const char* themes;
+};
+
+// Each theme is present in one row and missing from a near miss beside it; every row was
+// worked out on a board.
+const ThemeRow theme_rows[] = {
+    // Ne5-f7#: h8's neighbours g8, g7 and h7 are Black's own; no White man guards them.
+    {"smothered, pure and model", "6rk/6pp/8/4N3/8/8/8/K7 w - -", 1,
+     "mateIn1 check smotheredMate pureMate modelMate uniqueKey"},
+    // The same mate with h7 empty and guarded once by the bishop, which also takes part.
+    {"not smothered", "6rk/6p1/8/4N3/8/3B4/8/K7 w - -", 1,
+     "mateIn1 check pureMate modelMate uniqueKey"},
+    // Ra8#: f7-h7 blocked, f8 and h8 (through the king) guarded once by the rook.
+    {"back rank", "6k1/5ppp/8/8/8/8/8/R5K1 w - -", 1,
+     "mateIn1 check flightTaking backRankMate pureMate modelMate uniqueKey"},
+    // The bishop on b2 also guards g7: the pawn no longer keeps the king in by itself, and g7
+    // is blocked and guarded.
+    {"back rank, but a front square guarded", "6k1/5ppp/8/8/8/8/1B6/R5K1 w - -", 1,
+     "mateIn1 check flightTaking uniqueKey"},
+    {"a capturing key", "n5k1/5ppp/8/8/8/8/8/R5K1 w - -", 1,
+     "mateIn1 check capture flightTaking backRankMate pureMate modelMate uniqueKey"},
+    // Knight leaves d8 for b7 (the first of four mates): the rook mates alone, the knight
+    // guards nothing, so pure but no model.
+    {"discovered, not double", "R2N3k/6pp/8/8/8/8/8/K7 w - -", 1,
+     "mateIn1 check flightTaking discoveredCheck backRankMate pureMate"},
+    // Nd6 and Nf6 both check with the rook behind: the king's square is checked twice.
+    {"double check", "3qkb2/3p1p2/8/8/4N3/8/8/K3R3 w - -", 1,
+     "mateIn1 check flightTaking doubleCheck discoveredCheck"},
+    // O-O#: the rook checks from f1, a square the castling's own rook reached, so no line
+    // was opened; f2 is guarded by king and rook, so not pure.
+    {"castling mates, not discovered", "8/8/4B3/4Q3/8/5k2/8/4K2R w K -", 1,
+     "mateIn1 check flightTaking uniqueKey"},
+    // Qb5+ takes Black's castling, which is no flight; the same themes as without the right.
+    {"castling is no flight", "4k2r/K6R/5p2/8/8/8/5p2/5Q2 w k -", 2,
+     "mateIn2 check pureMate modelMate uniqueKey dual"},
+    // c8=Q and c8=R both mate; b7 is guarded by the king and the queen.
+    {"promotion", "k7/2P5/1K6/8/8/8/8/8 w - -", 1, "mateIn1 check promotion"},
+    // Only the knight checks a7; it also attacks the blocked b6.
+    {"underpromotion, smothered but not pure", "bb6/kpP5/pp6/8/8/8/8/7K w - -", 1,
+     "mateIn1 check promotion underPromotion smotheredMate uniqueKey"},
+    // cxb6 e.p. empties b5 and c5 at once and the rook mates along the fifth rank.
+    {"en passant", "8/2K5/p7/kpP4R/pp6/8/8/8 w - b6", 1,
+     "mateIn1 check capture enPassant discoveredCheck pureMate modelMate uniqueKey"},
+    // Ra6 can be taken; zugzwang; after every reply one mate only.
+    {"Morphy", "kbK5/pp6/1P6/8/8/8/8/R7 w - -", 2,
+     "mateIn2 quietMove sacrifice zugzwang uniqueKey"},
+    // 1. e4 dxe3 e.p. takes the key's pawn behind its square: a sacrifice all the same.
+    {"pawn given up en passant", "8/P1p4P/2p3pp/8/2Kp2P1/k7/4PQ2/8 w - -", 2,
+     "mateIn2 quietMove sacrifice flightTaking threat pureMate dual"},
+    // Kg6 takes f7, g7 and h7 from the king; against both replies only Qd8 mates.
+    {"threat, no dual", "6k1/8/8/6K1/8/8/8/3Q4 w - -", 2,
+     "mateIn2 quietMove flightTaking threat pureMate modelMate uniqueKey"},
+    // Kb6 takes a7 but opens b8 by standing on the queen's file.
+    {"flight given and taken", "k7/8/8/K7/8/8/1Q6/8 w - -", 2,
+     "mateIn2 quietMove flightGiving flightTaking threat pureMate modelMate uniqueKey"},
+    // After Kc3 Kc1 both Qc2# and Qg1# mate. Qb2# against Ka1 is pure, Qc2# (b2 guarded by
+    // king and queen) is not.
+    {"dual", "8/8/8/8/8/3K4/6Q1/1k6 w - -", 2,
+     "mateIn2 quietMove threat pureMate modelMate uniqueKey dual"},
+    {"no mate, no themes", "k7/8/8/8/8/8/8/K7 w - -", 2, ""},
+};
+
+}  // namespace
+
+TEST(Analysis, Themes) {
+    for (const ThemeRow& row : theme_rows) {
+        SCOPED_TRACE(row.name);
+        Position p = position_of(row.fen);
+        const Position before = p;
+        const ProblemAnalysis a = analyse_problem(p, row.n, false);
+        EXPECT_EQ(themes_text(a), row.themes);
+        EXPECT_TRUE(p == before);
+    }
+}
+
+// The screen may only refuse what the check after the search refuses: over accepted problems
+// of two depths, for filters of every kind, nothing the check keeps is screened out.
+TEST(Analysis, ScreenRefusesOnlyWhatTheCheckRefuses) {
+    const struct {
+        std::vector<std::string> all_of, none_of;
+    } filters[] = {
+        {{"quietMove", "zugzwang"}, {}},
+        {{"threat"}, {"uniqueKey"}},
+        {{}, {"check"}},
+        {{"capture"}, {}},
+        {{"flightGiving"}, {}},
+        {{"pureMate"}, {"dual"}},
+    };
+    int kept = 0, screened = 0;
+    for (int depth = 2; depth <= 3; ++depth) {
+        const std::vector<Problem> problems =
+            accepted_problems(depth, problem_material(depth), depth == 2 ? 40 : 12, 3);
+        for (const auto& f : filters) {
+            const ThemeFilter filter = theme_filter(f.all_of, f.none_of);
+            for (const Problem& problem : problems) {
+                Position p = position_of(problem.board_text.c_str());
+                const bool passes =
+                    analysis_with_themes(p, problem.key_moves, depth, filter).has_value();
+                const bool screen_passes = first_key_may_have_themes(p, depth, filter);
+                EXPECT_TRUE(screen_passes || !passes) << problem.board_text;
+                kept += passes;
+                screened += !screen_passes;
+            }
+        }
+    }
+    // Both sides of the rule were seen.
+    EXPECT_GT(kept, 20);
+    EXPECT_GT(screened, 20);
+}
