@@ -395,6 +395,8 @@ TEST(Pgn, GamesHoldTheWholeSolution) {
         {"k7/2P5/1K6/8/8/8/8/8 w - -", 1},              // two promotion keys
         {"8/2K5/p7/kpP4R/pp6/8/8/8 w - b6", 1},         // en-passant key
         {"8/8/4B3/4Q3/8/5k2/8/4K2R w K -", 1},          // castling key
+        {"8/8/8/8/4R3/6k1/3P4/4K2R w K -", 2},          // castling key
+        {"3k4/8/2K5/3pP3/2Q5/8/8/8 w - d6", 2},         // en-passant key
         {"k7/8/2K5/8/6p1/8/3R4/2N5 w - -", 2},          // two keys
         {"8/8/8/8/8/3K4/6Q1/1k6 w - -", 2},             // duals
         {"4k2r/K6R/5p2/8/8/8/5p2/5Q2 w k -", 2},        // a castling defence
