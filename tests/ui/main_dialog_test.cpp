@@ -376,6 +376,9 @@ class MainDialogTest : public QObject, DialogFixture {
                 << threads;
             QTest::newRow("KQNvKR mate in 3" + on)
                 << "KQNvKR" << 3 << 2 << 5u << QStringList({"--no-check-first"}) << threads;
+            // The first of the generator's golden runs (tests/generate/golden_run_test.cpp).
+            QTest::newRow("KQRvKN mate in 2, golden" + on)
+                << "KQRvKN" << 2 << 5 << 1999u << QStringList() << threads;
         }
     }
 
