@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/types.h"
 #include "generate/parallel_run.h"
 #include "generate/settings.h"
+#include "notation/problem.h"
 #include "ui/batch_worker.h"
 
 class QCheckBox;
@@ -41,6 +43,18 @@ struct CountControls {
 
 // The columns of the piece grid, left to right.
 constexpr std::array<PieceCode, 5> grid_pieces = {queen, rook, knight, bishop, pawn};
+
+// What the dialog keeps of a run: its progress and the problems it has shown. The dialog
+// owns one; the run driver's results advance found and tested.
+struct GenerationState {
+    bool running = false;
+    int requested = 0;
+    int found = 0;
+    int tested = 0;
+    int run_depth = 0;  // N of the last run started, 0 before any run
+    // The accepted problems in list order, each key-move text kept whole.
+    std::vector<Problem> problems;
+};
 
 // The settings the dialog's controls give and the state of its runs. The commands write them
 // (the count buttons at any time, Generate the rest); the tick advances found and tested
