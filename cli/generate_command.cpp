@@ -18,7 +18,6 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/problem_output.h"
-#include "core/random.h"
 #include "generate/candidate_checks.h"
 #include "generate/distinct.h"
 #include "generate/parallel_run.h"

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
-
-#include "core/random.h"
 
 namespace {
 
@@ -141,11 +138,7 @@ Bitboard a1h8_clear[64];
 Bitboard a8h1_set[64];
 Bitboard a8h1_clear[64];
 
-std::uint32_t random_state = 1;
-
 void init_tables() {
-    seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
-
     for (int i = 0; i < 8; ++i) {
         rank_mask[i] = Bitboard{255} << (8 * i);
         file_mask[i] = Bitboard{0x0101010101010101} << i;

@@ -51,7 +51,7 @@ extern Bitboard a1h8_clear[64];
 extern Bitboard a8h1_set[64];
 extern Bitboard a8h1_clear[64];
 
-// Builds every table above, and seeds next_random with the calendar time in seconds.
+// Builds every table above.
 // Call once from each main before the first position is loaded.
 void init_tables();
 

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/types.h"
@@ -52,6 +54,10 @@ struct GenerationState {
     int found = 0;
     int tested = 0;
     int run_depth = 0;  // N of the last run started, 0 before any run
+    // The classic generator's state where the next run starts: each run goes on from where the
+    // one before left it. Empty until the first run, which seeds it from the calendar time in
+    // seconds (a test sets it to a seed of its own instead).
+    std::optional<std::uint32_t> random_state;
     // The accepted problems in list order, each key-move text kept whole.
     std::vector<Problem> problems;
 };
