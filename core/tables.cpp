@@ -128,7 +128,6 @@ Bitboard rook_rays[64];
 Bitboard bishop_rays[64];
 Bitboard queen_rays[64];
 Bitboard between[64][64];
-std::uint32_t first_bit16[65536];
 std::uint32_t a1h8_index[64];
 std::uint32_t a8h1_index[64];
 Bitboard r90_set[64];
@@ -171,12 +170,6 @@ void init_tables() {
         a1h8_clear[s] = square_clear[a1h8_index[s]];
         a8h1_set[s] = square_bit[a8h1_index[s]];
         a8h1_clear[s] = square_clear[a8h1_index[s]];
-    }
-    first_bit16[0] = 0;
-    for (std::uint32_t u = 1; u < 65536; ++u) {
-        std::uint32_t i = 0;
-        while (!(u & (1u << i))) ++i;
-        first_bit16[u] = i;
     }
     for (int s = 0; s < 64; ++s) {
         int r = s >> 3, f = s & 7;
@@ -232,13 +225,6 @@ void init_tables() {
             }
         }
     }
-}
-
-int lowest_bit_by_chunks(Bitboard b) {
-    if (b & 65535) return static_cast<int>(first_bit16[b & 65535]);
-    if (b & (Bitboard{65535} << 16)) return static_cast<int>(first_bit16[(b >> 16) & 65535]) + 16;
-    if (b & (Bitboard{65535} << 32)) return static_cast<int>(first_bit16[(b >> 32) & 65535]) + 32;
-    return static_cast<int>(first_bit16[b >> 48]) + 48;
 }
 
 Bitboard queen_attacks(const Position& position, Square s) {
