@@ -217,12 +217,17 @@ ToolRun run_stopped(const std::vector<std::string>& args, ToolOptions options) {
 }  // namespace
 
 // An interrupted run on many threads wrote exactly what a one-thread run bounded at its
-// tested count writes.
+// tested count writes, on either generator.
 TEST(GenerateCommand, InterruptedRunIsAPrefixOfTheSequence) {
-    for (const char* depth : {"1", "3"}) {
-        const std::vector<std::string> args = {"generate", "--seed",     "3",
-                                               "--count",  "100000000",  "--depth",
-                                               depth,      "--material", "KQRBvKRN"};
+    const struct {
+        const char* rng;
+        const char* depth;
+    } rows[] = {{"lcg", "1"}, {"lcg", "3"}, {"philox", "1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.rng) + " depth " + row.depth);
+        const std::vector<std::string> args = {"generate", "--rng",      row.rng,     "--seed",
+                                               "3",        "--count",    "100000000", "--depth",
+                                               row.depth,  "--material", "KQRBvKRN"};
         ToolOptions options;
         options.signal = SIGINT;
         options.signal_after_ms = 400;
