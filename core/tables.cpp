@@ -226,30 +226,29 @@ void init_tables() {
         for (int k = 0; k < 8; ++k)
             if ((v >> k) & 1) file_spread[v] |= Bitboard{1} << (8 * (7 - k));
     }
-    static Bitboard a1h8_spread[64][256], a8h1_spread[64][256];
+    // By diagonal: r + f for the a1h8 ones, r - f + 7 for the a8h1 ones, each filled from
+    // its end square.
+    static Bitboard a1h8_spread[15][256], a8h1_spread[15][256];
     for (int s = 0; s < 64; ++s) {
         const int r = s >> 3, f = s & 7;
-        // Only the first square found on each diagonal fills its spread.
-        const int a1h8_first = s + 7 * std::min(f, 7 - r), a8h1_first = s - 9 * std::min(f, r);
-        if (a1h8_first != s && a8h1_first != s) continue;
+        const bool a1h8_end = f == 0 || r == 7, a8h1_end = f == 0 || r == 0;
         for (int v = 0; v < 256; ++v) {
-            if (a1h8_first == s) {
+            if (a1h8_end) {
                 Bitboard b = 0;
                 for (int k = 0; k < a1h8_length[s]; ++k)
                     if ((v >> k) & 1) b |= Bitboard{1} << (s - 7 * k);
-                a1h8_spread[s][v] = b;
+                a1h8_spread[r + f][v] = b;
             }
-            if (a8h1_first == s) {
+            if (a8h1_end) {
                 Bitboard b = 0;
                 for (int k = 0; k < a8h1_length[s]; ++k)
                     if ((v >> k) & 1) b |= Bitboard{1} << (s + 9 * k);
-                a8h1_spread[s][v] = b;
+                a8h1_spread[r - f + 7][v] = b;
             }
         }
     }
     for (int s = 0; s < 64; ++s) {
         const int r = s >> 3, f = s & 7;
-        const int a1h8_first = s + 7 * std::min(f, 7 - r), a8h1_first = s - 9 * std::min(f, r);
         const int a1h8_at = std::min(f, 7 - r), a8h1_at = std::min(f, r);
         const int a1h8_size = 1 << a1h8_length[s], a8h1_size = 1 << a8h1_length[s];
         for (int u = 0; u < 256; ++u) {
@@ -257,9 +256,9 @@ void init_tables() {
             rank_attacks[s][u] = Bitboard{reach[f][u]} << (8 * r);
             file_attacks[s][u] = file_spread[reach[7 - r][u]] << f;
             a1h8_attacks[s][u] =
-                u < a1h8_size ? a1h8_spread[a1h8_first][reach[a1h8_at][u] & (a1h8_size - 1)] : 0;
+                u < a1h8_size ? a1h8_spread[r + f][reach[a1h8_at][u] & (a1h8_size - 1)] : 0;
             a8h1_attacks[s][u] =
-                u < a8h1_size ? a8h1_spread[a8h1_first][reach[a8h1_at][u] & (a8h1_size - 1)] : 0;
+                u < a8h1_size ? a8h1_spread[r - f + 7][reach[a8h1_at][u] & (a8h1_size - 1)] : 0;
         }
     }
     for (int s = 0; s < 64; ++s) {
