@@ -8,13 +8,14 @@
 #include "core/movegen.h"
 #include "generate/analysis.h"
 #include "generate/directmate.h"
+#include "notation/problem.h"
 #include "notation/san.h"
 #include "notation/standard_san.h"
 
 namespace {
 
 // Deeper mates than this are not worked out to check a claim.
-constexpr int deepest_checked = 3;
+constexpr int deepest_checked = deepest_depth;
 
 std::string without_mark(std::string text) {
     while (!text.empty() && (text.back() == '+' || text.back() == '#')) text.pop_back();

@@ -19,6 +19,7 @@
 #include "generate/solution_lines.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
+#include "notation/problem.h"
 #include "notation/san.h"
 #include "notation/standard_san.h"
 #include "render/board_drawing.h"
@@ -31,10 +32,13 @@ int depth_in_id(const std::string& id) {
     if (id.compare(0, prefix.size(), prefix) != 0 || id.size() <= prefix.size()) return 0;
     const char digit = id[prefix.size()];
     const bool ends = id.size() == prefix.size() + 1 || id[prefix.size() + 1] == ' ';
-    return digit >= '1' && digit <= '3' && ends ? digit - '0' : 0;
+    return digit >= '0' + shallowest_depth && digit <= '0' + deepest_depth && ends ? digit - '0'
+                                                                                   : 0;
 }
 
-constexpr int deepest_caption = 3;
+// A single digit in an id or a dm names the depth.
+static_assert(deepest_depth <= 9);
+constexpr int deepest_caption = deepest_depth;
 
 // --- Solutions ------------------------------------------------------------------------------
 
