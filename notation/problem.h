@@ -2,11 +2,6 @@
 
 #include <string>
 
-// The depths N of "White to move, mate in exactly N" that the system generates, solves and
-// reads: every bound on a depth is taken from here.
-constexpr int shallowest_depth = 1;
-constexpr int deepest_depth = 5;
-
 // One accepted problem as the run driver hands it to the list, the EPD and PGN writers and
 // the diagram: its board text and its key moves together, so they cannot come apart. What
 // is worked out about a problem later (its analysis) belongs here too.
