@@ -1,6 +1,8 @@
 #include "ui/diagram.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -53,10 +55,88 @@ QSize BoardView::minimumSizeHint() const {
     return {side, side};
 }
 
+Square BoardView::square_at_point(QPoint point) const {
+    const BoardGeometry board = fit_board(QRectF(rect()), true);
+    if (board.square <= 0) return no_square;
+    const int file = static_cast<int>(std::floor((point.x() - board.origin.x()) / board.square));
+    const int row = static_cast<int>(std::floor((point.y() - board.origin.y()) / board.square));
+    if (file < 0 || file > 7 || row < 0 || row > 7) return no_square;
+    return row * 8 + file;
+}
+
 void BoardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    draw_board(painter, fit_board(QRectF(rect()), true), pieces,
-               palette().color(QPalette::WindowText));
+    const BoardGeometry board = fit_board(QRectF(rect()), true);
+    BoardPieces shown = pieces;
+    // A dragged man is drawn under the pointer, not on its square.
+    const bool drawn_dragged = dragging && marks.picked != no_square;
+    if (drawn_dragged) shown[marks.picked] = 0;
+    draw_board(painter, board, shown, palette().color(QPalette::WindowText), &marks);
+    if (drawn_dragged) draw_piece(painter, drag_point, board.square, pieces[marks.picked]);
+}
+
+void BoardView::pick(Square s) {
+    marks.picked = s;
+    marks.targets = targets_of ? targets_of(s) : 0;
+    update();
+}
+
+void BoardView::drop_pick() {
+    marks.picked = no_square;
+    marks.targets = 0;
+    pressed = dragging = release_drops = false;
+    update();
+}
+
+void BoardView::put_down(Square to) {
+    const Square from = marks.picked;
+    drop_pick();
+    if (on_move) on_move(from, to);
+}
+
+void BoardView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (on_press) on_press();
+    const Square s = square_at_point(event->position().toPoint());
+    press_point = drag_point = event->position().toPoint();
+    pressed = true;
+    dragging = false;
+    release_drops = false;
+    if (s != no_square && marks.picked != no_square && (marks.targets >> s & 1)) {
+        put_down(s);
+        return;
+    }
+    if (s != no_square && (pickable >> s & 1)) {
+        release_drops = s == marks.picked;
+        pick(s);
+        return;
+    }
+    drop_pick();
+}
+
+void BoardView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed || marks.picked == no_square || !(event->buttons() & Qt::LeftButton)) return;
+    drag_point = event->position().toPoint();
+    if (!dragging &&
+        (drag_point - press_point).manhattanLength() >= QApplication::startDragDistance())
+        dragging = true;
+    if (dragging) update();
+}
+
+void BoardView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed) return QWidget::mouseReleaseEvent(event);
+    pressed = false;
+    if (marks.picked == no_square) return;
+    if (dragging) {
+        dragging = false;
+        const Square s = square_at_point(event->position().toPoint());
+        if (s != no_square && (marks.targets >> s & 1)) return put_down(s);
+        // Dropped off its targets: back where it stood, still picked when dropped there.
+        if (s != marks.picked) drop_pick();
+        update();
+        return;
+    }
+    if (release_drops) drop_pick();
 }
 
 WrappedText::WrappedText(QWidget* parent) : QTextEdit(parent) {

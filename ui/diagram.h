@@ -4,33 +4,68 @@
 #include <QRect>
 #include <QTextEdit>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/position.h"
 #include "core/types.h"
 #include "render/board_drawing.h"
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
+class QTimer;
 
 // A chess diagram drawn to fit the widget at any size: light and dark squares, file letters
 // below and rank digits to the left, White at the bottom, pieces from the chess glyphs of
-// DejaVu Sans.
+// DejaVu Sans. It can be played on: a man on a pickable square is picked up by a click (its
+// destinations shown) and put down by a click on one of them, or dragged there.
 class BoardView : public QWidget {
   public:
     explicit BoardView(QWidget* parent = nullptr);
 
     BoardPieces pieces{};
+    // The last move, the picked man and its destinations, a hint: drawn under the pieces.
+    BoardMarks marks;
+    // The squares whose man may be picked up; none when the board is only looked at.
+    Bitboard pickable = 0;
+    // The squares the man on a pickable square may go to.
+    std::function<Bitboard(Square)> targets_of;
+    // A man put down on one of its targets, by click or drag.
+    std::function<void(Square from, Square to)> on_move;
+    // Called first on every left press, so that its owner can finish what it is showing
+    // before the press is looked at.
+    std::function<void()> on_press;
 
     // Where a square is drawn at the widget's present size.
     QRect square_rect(Square s) const;
+    // The square under a point, or no_square.
+    Square square_at_point(QPoint point) const;
+    // Puts down the picked man (if any) where it stood, ending a drag.
+    void drop_pick();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void pick(Square s);
+    void put_down(Square to);
+    QPoint press_point;
+    QPoint drag_point;
+    bool pressed = false;
+    bool dragging = false;
+    // A press on the man already picked: its release without a drag puts it back.
+    bool release_drops = false;
 };
 
 // A read-only text that is always as tall as its wrapped text, broken anywhere when a word
@@ -75,14 +110,56 @@ constexpr int smallest_diagram_board = 200;
 // The board's side at the window's default size.
 constexpr int default_diagram_board = 400;
 
-// The diagram window: a non-modal window of its own, showing one problem at a time. Closing it
-// only hides it; show_problem brings it back.
+// The problem being solved on the board: where it started, the moves that stay on the board
+// (the solver's right moves and the defender's answers), and what the board shows beyond them
+// for a while: the solver's last move before its answer comes, or a wrong move and its
+// refutation before they are taken back.
+struct DiagramPlay {
+    // False when the window shows no problem to solve (no position, no mate in depth).
+    bool active = false;
+    Position start{};
+    int depth = 0;
+    std::vector<Move> line;
+    // The moves on the board: line, then what is shown for a while.
+    std::vector<Move> shown;
+    // The wrong move among shown, to be tinted, or no_move.
+    Move wrong = no_move;
+    // What comes next, one step a tick of the reply timer: a move added to shown (staying in
+    // line when keep), or with no_move the board taken back to line.
+    struct Step {
+        Move move = no_move;
+        bool keep = false;
+        int delay_ms = 0;
+    };
+    std::vector<Step> pending;
+    bool solved = false;
+    // The solution texts are in view: asked for, or always shown by the setting.
+    bool solution_shown = false;
+};
+
+// The diagram window: a non-modal window of its own, showing one problem at a time, which the
+// user can solve on the board. Closing it only hides it; show_problem brings it back.
 struct DiagramWindow {
     QPointer<DiagramContent> window;
     BoardView* board = nullptr;
+    // The caption and whose turn it is, the moves played, and what the last move met.
+    QLabel* caption = nullptr;
+    QLabel* moves = nullptr;
+    QLabel* status = nullptr;
+    QPushButton* start_again = nullptr;
+    QPushButton* take_back = nullptr;
+    QPushButton* hint = nullptr;
+    QPushButton* show_solution = nullptr;
+    // The setting that keeps the solution texts in view while solving, for this session.
+    QCheckBox* always_show = nullptr;
+    // The EPD line, key moves and solution, hidden while the user solves.
+    QWidget* solution_texts = nullptr;
     WrappedText* epd = nullptr;
     QLabel* keys = nullptr;
     QPlainTextEdit* lines = nullptr;
+    // Plays the pending steps, one a tick.
+    QTimer* replies = nullptr;
+    DiagramPlay play;
     // Where place_diagram_window last put the window; a window found elsewhere was moved or
     // resized by the user, and stays where they left it.
     QRect placed;
@@ -138,3 +215,11 @@ void settle_diagram_window(DiagramWindow& d, QWidget* dialog);
 
 // The placement drawn, as the first field of a FEN, so a test can read what is shown.
 std::string drawn_placement(const BoardView& board);
+
+// Plays at once every step the window would play on its timer (the defence after a right move,
+// the refutation of a wrong one and its take-back), as a click on the board does; false when
+// none was pending.
+bool finish_replies(DiagramWindow& d);
+
+// The position on the board, as a FEN's first four fields.
+std::string shown_position(const DiagramWindow& d);
