@@ -185,8 +185,8 @@ void draw_marks(QPainter& painter, const BoardGeometry& board, const BoardPieces
         const qreal width = std::max<qreal>(2, board.square / 14);
         painter.setPen(QPen(hint_frame, width));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(square_rect(board, marks.hint).adjusted(width / 2, width / 2, -width / 2,
-                                                                 -width / 2));
+        painter.drawRect(
+            square_rect(board, marks.hint).adjusted(width / 2, width / 2, -width / 2, -width / 2));
     }
 }
 

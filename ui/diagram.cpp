@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QMouseEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -27,6 +27,7 @@
 #include "notation/text_file.h"
 #include "render/board_drawing.h"
 #include "render/diagram_image.h"
+#include "ui/diagram_play.h"
 #include "ui/platform_dialogs.h"
 
 namespace {
@@ -246,8 +247,9 @@ namespace {
 // The window's default sizes: the board beside the text, and above it.
 QSize wide_default(const DiagramContent& w) {
     const int panel = std::max(panel_default_width, w.panel->minimumSizeHint().width());
+    // Never under the smallest window, which the panel's texts may make taller than the board.
     return {2 * content_margin + default_diagram_board + content_spacing + panel,
-            2 * content_margin + default_diagram_board};
+            std::max(2 * content_margin + default_diagram_board, w.smallest_size().height())};
 }
 
 QSize narrow_default(const DiagramContent& w) {
@@ -287,10 +289,20 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner) {
     d->board = d->window->board;
 
     QWidget* panel = d->window->panel;
-    auto* text = new QVBoxLayout(panel);
+    auto* controls = new QVBoxLayout(panel);
+    controls->setContentsMargins(0, 0, 0, 0);
+    add_play_controls(*d, controls);
+    // The texts that give the solution away, hidden while the user solves.
+    d->solution_texts = new QWidget(panel);
+    d->solution_texts->setObjectName("solution_texts");
+    controls->addWidget(d->solution_texts, 1);
+    // Takes the room the texts leave when they are hidden.
+    controls->addStretch(0);
+    QWidget* texts = d->solution_texts;
+    auto* text = new QVBoxLayout(texts);
     text->setContentsMargins(0, 0, 0, 0);
-    auto heading = [panel, text](const char* title) {
-        auto* label = new QLabel(title, panel);
+    auto heading = [texts, text](const char* title) {
+        auto* label = new QLabel(title, texts);
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
@@ -298,18 +310,18 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner) {
     };
     heading("EPD");
     // The whole line stays in view, broken anywhere when the panel is narrow.
-    d->epd = new WrappedText(panel);
+    d->epd = new WrappedText(texts);
     d->epd->setObjectName("epd");
     text->addWidget(d->epd);
     heading("Key moves");
-    d->keys = new QLabel(panel);
+    d->keys = new QLabel(texts);
     d->keys->setObjectName("keys");
     d->keys->setTextInteractionFlags(Qt::TextSelectableByMouse);
     d->keys->setWordWrap(true);
     text->addWidget(d->keys);
     heading("Solution");
     // The window's only scrolling part: the solution of a mate in three can be long.
-    d->lines = new QPlainTextEdit(panel);
+    d->lines = new QPlainTextEdit(texts);
     d->lines->setObjectName("solution_lines");
     d->lines->setReadOnly(true);
     // Wrapped at words, so that a long themes or tries line stays in view; the solution's own
@@ -319,6 +331,7 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner) {
     d->lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     d->lines->setMinimumSize(160, d->lines->fontMetrics().lineSpacing() * 3 + 12);
     text->addWidget(d->lines, 1);
+    stop_play(*d, "No problem selected");
 
     DiagramWindow* shown = d.get();
     d->window->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -376,10 +389,12 @@ void show_problem(DiagramWindow& d, const std::string& board_text, const std::st
         if (!analysis.empty()) analysis += "\n\n";
         d.lines->setPlainText(lines.empty() ? QString("No mate in %1.").arg(depth)
                                             : QString::fromStdString(analysis + lines));
+        start_play(d, p, depth, a.shortest > 0);
     } else {
         d.keys->setText(QString::fromStdString(key_moves));
         d.epd->clear();
         d.lines->setPlainText(QString::fromStdString("No position: " + error));
+        stop_play(d, QString::fromStdString("No position: " + error));
     }
     d.board->update();
     d.window->show();
@@ -394,6 +409,7 @@ std::string drawn_placement(const BoardView& board) {
 
 void clear_problem(DiagramWindow& d) {
     d.window->setWindowTitle("Diagram");
+    stop_play(d, "No problem selected");
     d.board->pieces.fill(0);
     d.board->update();
     d.epd->clear();

@@ -6,12 +6,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/position.h"
 #include "core/types.h"
+#include "generate/solving_model.h"
 #include "render/board_drawing.h"
 
 class QCheckBox;
@@ -110,31 +112,25 @@ constexpr int smallest_diagram_board = 200;
 // The board's side at the window's default size.
 constexpr int default_diagram_board = 400;
 
-// The problem being solved on the board: where it started, the moves that stay on the board
-// (the solver's right moves and the defender's answers), and what the board shows beyond them
-// for a while: the solver's last move before its answer comes, or a wrong move and its
-// refutation before they are taken back.
+// The problem being solved on the board: the model holds the moves that stay on the board (the
+// solver's right moves and the defender's answers); the board may show more for a while: the
+// solver's move before its answer comes, or a wrong move and its refutation before they are
+// taken back.
 struct DiagramPlay {
-    // False when the window shows no problem to solve (no position, no mate in depth).
-    bool active = false;
-    Position start{};
-    int depth = 0;
-    std::vector<Move> line;
-    // The moves on the board: line, then what is shown for a while.
+    // None when the window shows no problem to solve (no position, no mate in depth).
+    std::optional<SolvingModel> model;
+    // The moves on the board from the start: the model's, then what is shown for a while.
     std::vector<Move> shown;
-    // The wrong move among shown, to be tinted, or no_move.
+    // The wrong move among shown, tinted, or no_move.
     Move wrong = no_move;
-    // What comes next, one step a tick of the reply timer: a move added to shown (staying in
-    // line when keep), or with no_move the board taken back to line.
+    // What comes next, one step a tick of the reply timer: a move added to shown, or with
+    // no_move the board taken back to the model's moves; then the status says sentence.
     struct Step {
         Move move = no_move;
-        bool keep = false;
         int delay_ms = 0;
+        std::string sentence;
     };
     std::vector<Step> pending;
-    bool solved = false;
-    // The solution texts are in view: asked for, or always shown by the setting.
-    bool solution_shown = false;
 };
 
 // The diagram window: a non-modal window of its own, showing one problem at a time, which the
