@@ -115,6 +115,8 @@ void refresh(DiagramWindow& d) {
     } else {
         d.moves->clear();
     }
+    // No blank line before the first move.
+    d.moves->setVisible(!d.moves->text().isEmpty());
     const bool moved = playing && (!d.play.shown.empty() || !d.play.pending.empty());
     d.start_again->setEnabled(moved);
     d.take_back->setEnabled(moved);
