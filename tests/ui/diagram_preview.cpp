@@ -3,8 +3,10 @@
 // Usage: diagram_preview [BOARD_TEXT KEY_MOVES DEPTH [PLAY]]
 // PLAY: moves of the person solving in coordinates ("c6c7 d2a2"), each answered as on the
 // board (the last one on the window's own timer, so that a refutation is in view for a moment);
-// a square at the end ("d2") picks that man up, so that its destinations show.
+// a square at the end ("d2") picks that man up, so that its destinations show; "solution"
+// presses Show solution.
 #include <QApplication>
+#include <QPushButton>
 #include <QStringList>
 #include <string>
 
@@ -38,7 +40,9 @@ int main(int argc, char** argv) {
         for (const QString& step : QString(argv[4]).split(' ', Qt::SkipEmptyParts)) {
             finish_replies(*d);
             const Square from = square_named(step.left(2));
-            if (step.size() == 2) {
+            if (step == "solution") {
+                d->show_solution->click();
+            } else if (step.size() == 2) {
                 d->board->marks.picked = from;
                 d->board->marks.targets = d->board->targets_of(from);
                 d->board->update();
