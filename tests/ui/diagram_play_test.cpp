@@ -13,6 +13,7 @@
 
 #include "core/makemove.h"
 #include "core/tables.h"
+#include "generate/directmate.h"
 #include "generate/solving_model.h"
 #include "notation/coordinates.h"
 #include "notation/fen.h"
@@ -294,6 +295,49 @@ class DiagramPlayTest : public QObject {
         QVERIFY(d->moves->text().startsWith("1... Ra3 2. "));
         QVERIFY(status(*d).endsWith("Black to play and mate in 1."));
         QVERIFY(d->board->pickable & squares("a3 b3"));
+    }
+
+    // Played out to the mate at every depth, each move the one the hint names (clicked, a
+    // promotion chosen in its menu), each answered by the defence: solved in exactly the
+    // problem's shortest mate.
+    void solvedAtEveryDepth_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("1, promotion") << "k7/2P5/1K6/8/8/8/8/8 w - -" << 1;
+        QTest::newRow("2") << two_keys << 2;
+        QTest::newRow("2, Black to move") << "r7/8/8/8/8/1p6/PP6/KBk5 b - -" << 2;
+        QTest::newRow("3") << "8/1n3Np1/1N4Q1/1bkP4/p1p2p2/P1P2R2/3P2PK/B2R4 w - -" << 3;
+        QTest::newRow("4") << "k3K3/8/8/1R6/8/8/8/8 w - -" << 4;
+        QTest::newRow("5") << "k2K4/2R5/8/8/8/8/8/8 w - -" << 5;
+    }
+    void solvedAtEveryDepth() {
+        QFETCH(QString, problem);
+        QFETCH(int, depth);
+        const std::string text = problem.toStdString();
+        show(text.c_str(), "", depth);
+        int played = 0;
+        while (!status(*d).endsWith("Solved.")) {
+            QVERIFY(played < depth);
+            Position p = read_position(shown_position(*d));
+            const Move m = hint_move(p, depth - played);
+            QVERIFY(m != no_move);
+            d->hint->click();
+            QCOMPARE(d->board->marks.hint, move_from(m));
+            click(*d, square_name(move_from(m)).c_str());
+            click(*d, square_name(move_to(m)).c_str());
+            if (move_promotion(m) != 0) {
+                QMenu* menu = open_popup();
+                QVERIFY(menu);
+                for (QAction* a : menu->actions())
+                    if (a->data().toInt() == move_promotion(m)) a->trigger();
+                menu->close();
+            }
+            ++played;
+            finish_replies(*d);
+            QCOMPARE(d->board->marks.hint, no_square);
+        }
+        Position start = read_position(text);
+        QCOMPARE(played, solve_directmate(start, depth).shortest);
     }
 
     // Take back, Start again, Hint and Show solution, by their buttons' keys.
