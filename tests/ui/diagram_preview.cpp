@@ -4,10 +4,12 @@
 // PLAY: moves of the person solving in coordinates ("c6c7 d2a2"), each answered as on the
 // board (the last one on the window's own timer, so that a refutation is in view for a moment);
 // a square at the end ("d2") picks that man up, so that its destinations show; "solution"
-// presses Show solution.
+// presses Show solution; "hold" at the end keeps a refuted move and its refutation on the
+// board, for a picture that does not depend on when it is taken.
 #include <QApplication>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <string>
 
 #include "core/tables.h"
@@ -38,6 +40,18 @@ int main(int argc, char** argv) {
     show_problem(*d, board_text, keys, depth, 1);
     if (argc >= 5) {
         for (const QString& step : QString(argv[4]).split(' ', Qt::SkipEmptyParts)) {
+            if (step == "hold") {
+                // Stops the timer once only the take-back is left.
+                auto* poll = new QTimer(d->window);
+                QObject::connect(poll, &QTimer::timeout, [&d, poll] {
+                    if (d->play.pending.size() != 1 || d->play.pending.front().move != no_move)
+                        return;
+                    d->replies->stop();
+                    poll->stop();
+                });
+                poll->start(20);
+                break;
+            }
             finish_replies(*d);
             const Square from = square_named(step.left(2));
             if (step == "solution") {
