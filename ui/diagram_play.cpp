@@ -37,8 +37,9 @@ Position position_after(const Position& start, const std::vector<Move>& moves) {
 }
 
 // The moves from start in standard SAN with their numbers: "1. Kc7 Ka7 2. Ra2#", a line that
-// opens with Black's move "1... Ra3 2. Bc2 Rxa2#".
-std::string line_text(const Position& start, const std::vector<Move>& moves) {
+// opens with Black's move "1... Ra3 2. Bc2 Rxa2#"; the move at index wrong, if any, marked "?".
+std::string line_text(const Position& start, const std::vector<Move>& moves,
+                      std::size_t wrong = std::string::npos) {
     Position p = start;
     const int first_ply = start.side_to_move == white ? 0 : 1;
     std::string text;
@@ -47,6 +48,7 @@ std::string line_text(const Position& start, const std::vector<Move>& moves) {
         if (!text.empty()) text += ' ';
         if (ply % 2 == 0 || i == 0) text += move_number(ply) + ' ';
         text += write_standard_san(moves[i], p);
+        if (i == wrong) text += '?';
         make_move(p, moves[i]);
     }
     return text;
@@ -111,7 +113,9 @@ void refresh(DiagramWindow& d) {
             Position q = p;
             for (const Move m : MoveList(q)) board.pickable |= Bitboard{1} << move_from(m);
         }
-        d.moves->setText(QString::fromStdString(line_text(d.play.model->start(), shown)));
+        const std::size_t wrong =
+            d.play.wrong != no_move ? d.play.model->played().size() : std::string::npos;
+        d.moves->setText(QString::fromStdString(line_text(d.play.model->start(), shown, wrong)));
     } else {
         d.moves->clear();
     }

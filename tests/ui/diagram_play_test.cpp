@@ -189,6 +189,7 @@ class DiagramPlayTest : public QObject {
         QCOMPARE(shown_position(*d), after(text, {wrong}));
         QCOMPARE(d->board->marks.wrong_to, move_to(wrong));
         QCOMPARE(d->board->pickable, Bitboard{0});
+        QVERIFY(d->moves->text().startsWith(sentence.section('?', 0, 0) + "?"));
         if (verdict.reply != no_move) {
             // The refutation, then the take-back: one tick of the timer each.
             d->replies->setInterval(0);
@@ -201,6 +202,7 @@ class DiagramPlayTest : public QObject {
         QVERIFY(finish_replies(*d));
         QCOMPARE(shown_position(*d), start);
         QCOMPARE(d->board->marks.wrong_to, no_square);
+        QVERIFY(d->moves->isHidden());
         QVERIFY(status(*d).startsWith(sentence));
         QVERIFY(d->board->pickable != 0);
     }
