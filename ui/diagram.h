@@ -13,7 +13,7 @@
 
 #include "core/position.h"
 #include "core/types.h"
-#include "generate/solving_model.h"
+#include "problem/solving_model.h"
 #include "render/board_drawing.h"
 
 class QCheckBox;

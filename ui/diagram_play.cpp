@@ -14,8 +14,8 @@
 #include "core/movegen.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
 
 namespace {
 

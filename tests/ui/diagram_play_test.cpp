@@ -13,10 +13,10 @@
 
 #include "core/makemove.h"
 #include "core/tables.h"
-#include "generate/directmate.h"
-#include "generate/solving_model.h"
 #include "notation/coordinates.h"
 #include "notation/fen.h"
+#include "problem/directmate.h"
+#include "problem/solving_model.h"
 #include "tests/support/board.h"
 #include "ui/diagram.h"
 

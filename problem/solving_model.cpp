@@ -1,4 +1,4 @@
-#include "generate/solving_model.h"
+#include "problem/solving_model.h"
 
 #include <deque>
 #include <map>
@@ -7,8 +7,8 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
+#include "problem/directmate.h"
 
 namespace {
 
