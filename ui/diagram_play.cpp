@@ -22,7 +22,7 @@ namespace {
 // How long the board waits before the defender answers, and how long a refuted move stays in
 // view before it is taken back.
 constexpr int reply_delay_ms = 500;
-constexpr int take_back_delay_ms = 1800;
+constexpr int take_back_delay_ms = 2000;
 
 const char* side_name(Side side) {
     return side == white ? "White" : "Black";
