@@ -39,6 +39,7 @@ constexpr int min_square = 20;
 
 BoardView::BoardView(QWidget* parent) : QWidget(parent) {
     setObjectName("board");
+    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -83,6 +84,7 @@ void BoardView::pick(Square s) {
 }
 
 void BoardView::drop_pick() {
+    if (dragging) unsetCursor();
     marks.picked = no_square;
     marks.targets = 0;
     pressed = dragging = release_drops = false;
@@ -116,11 +118,19 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
 }
 
 void BoardView::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed || marks.picked == no_square || !(event->buttons() & Qt::LeftButton)) return;
+    if (!pressed || marks.picked == no_square || !(event->buttons() & Qt::LeftButton)) {
+        // A hand over a man that can be picked up or a square it can go to.
+        const Square s = square_at_point(event->position().toPoint());
+        const Bitboard live = pickable | (marks.picked != no_square ? marks.targets : 0);
+        setCursor(s != no_square && (live >> s & 1) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        return;
+    }
     drag_point = event->position().toPoint();
     if (!dragging &&
-        (drag_point - press_point).manhattanLength() >= QApplication::startDragDistance())
+        (drag_point - press_point).manhattanLength() >= QApplication::startDragDistance()) {
         dragging = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
     if (dragging) update();
 }
 
@@ -130,6 +140,7 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     if (marks.picked == no_square) return;
     if (dragging) {
         dragging = false;
+        unsetCursor();
         const Square s = square_at_point(event->position().toPoint());
         if (s != no_square && (marks.targets >> s & 1)) return put_down(s);
         // Dropped off its targets: back where it stood, still picked when dropped there.
