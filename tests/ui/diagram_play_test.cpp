@@ -3,6 +3,7 @@
 // model, which has its own tests; these check that the window shows it.
 #include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -110,6 +111,32 @@ class DiagramPlayTest : public QObject {
         click(*d, "c1");
         click(*d, "c2");
         QCOMPARE(shown_position(*d), after(two_keys, {}));
+    }
+
+    // A dragged man is drawn under the pointer, its square left empty; let go off its targets,
+    // it goes back.
+    void aDraggedManFollowsThePointer() {
+        show(two_keys, "Kc7 Kb6", 2);
+        auto white_share = [this](const char* square) {
+            const QImage image = d->board->grab().toImage();
+            const QRect r = d->board->square_rect(square_at(square));
+            int count = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    count += image.pixelColor(x, y) == QColor(Qt::white);
+            return double(count) / (r.width() * r.height());
+        };
+        QVERIFY(white_share("d2") > 0.1);
+        QCOMPARE(white_share("e4"), 0.0);
+        QTest::mousePress(d->board, Qt::LeftButton, {}, centre(*d, "d2"));
+        QTest::mouseMove(d->board, centre(*d, "e3"));
+        QTest::mouseMove(d->board, centre(*d, "e4"));
+        QCOMPARE(white_share("d2"), 0.0);
+        QVERIFY(white_share("e4") > 0.1);
+        QTest::mouseRelease(d->board, Qt::LeftButton, {}, centre(*d, "e4"));
+        QCOMPARE(shown_position(*d), after(two_keys, {}));
+        QCOMPARE(d->board->marks.picked, no_square);
+        QVERIFY(white_share("d2") > 0.1);
     }
 
     // A right move stays, the defence follows with the last move marked, and the mate solves
