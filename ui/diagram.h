@@ -138,7 +138,8 @@ struct DiagramPlay {
 struct DiagramWindow {
     QPointer<DiagramContent> window;
     BoardView* board = nullptr;
-    // The caption and whose turn it is, the moves played, and what the last move met.
+    // The caption ("#2 (3+2)"), the moves on the board, and the status sentence: the task, what
+    // the last move met, a hint.
     QLabel* caption = nullptr;
     QLabel* moves = nullptr;
     QLabel* status = nullptr;
@@ -174,8 +175,9 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner = nullptr);
 // Shows one problem: its board text (as the list shows it), its key moves (as the search
 // wrote them) and its depth and number in the list. The board, the EPD line as the save
 // writes it, the key moves and the solution lines replace what was shown; a text that is no
-// position leaves the board empty and says why. Shows the window without taking the focus,
-// so the list keeps the keyboard.
+// position leaves the board empty and says why. The problem is then solved from its start on
+// the board, the solution texts hidden unless the setting keeps them in view. Shows the window
+// without taking the focus, so the list keeps the keyboard.
 void show_problem(DiagramWindow& d, const std::string& board_text, const std::string& key_moves,
                   int depth, int number);
 
@@ -183,8 +185,9 @@ void show_problem(DiagramWindow& d, const std::string& board_text, const std::st
 // stays hidden.
 void clear_problem(DiagramWindow& d);
 
-// Saves the board as drawn to path as a PNG or SVG (by the name's extension), side pixels
-// square; false with error set when the name or the file fails.
+// Saves the board's position as shown (without the marks of play) to path as a PNG or SVG (by
+// the name's extension), side pixels square; false with error set when the name or the file
+// fails.
 bool save_diagram_image(const DiagramWindow& d, const std::string& path, int side,
                         std::string& error);
 
