@@ -296,7 +296,7 @@ TEST(SolveCommand, PgnFormat) {
          std::string(morphy) + " bm Rxa7+;\n",
          "line 1 of standard input: bm \"Rxa7+\" is false: the moves that force mate in 2 are Ra6"},
         {{"--depth", "1", morphy}, "", "White has no forced mate in 1"},
-        {{"k7/8/8/8/8/8/8/K7 w - -"}, "", "White has no forced mate in 3 moves or fewer"},
+        {{"k7/8/8/8/8/8/8/K7 w - -"}, "", "White has no forced mate in 5 moves or fewer"},
         {{"-"}, "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm;\n", "line 1 of standard input"},
     };
     for (const auto& row : refused) {
