@@ -213,6 +213,14 @@ class PageTest(unittest.TestCase):
         self.open_page([PROMOTION, BLACK_PROMOTION])
         white, black = self.problem(1), self.problem(2)
         start = self.fen(white)
+        # Cancel puts the pawn back, and the board plays on.
+        self.click_square(white, "e7")
+        self.click_square(white, "e8")
+        cancel = white.find_element(By.CSS_SELECTOR, ".promotion .cancel")
+        wait_for(cancel.is_displayed, what="the promotion buttons")
+        cancel.click()
+        self.assertFalse(cancel.is_displayed())
+        self.assertEqual(self.fen(white), start)
         # A knight lets the king out: refuted, taken back.
         self.move(white, "e7e8n")
         wait_for(lambda: "e8=N?" in self.status(white) and "Kb8!" in self.status(white),
