@@ -328,8 +328,9 @@ void register_generate_command(CLI::App& app) {
                   "No pawn on its seventh rank");
     cmd->add_flag("--distinct", o->distinct,
                   "No position that repeats an earlier one, or a mirror or rotation of it");
-    cmd->add_flag("--legal", o->legal,
-                  "Only positions that pass the game-legality tests (see the README)");
+    cmd->add_flag(
+        "--legal", o->legal,
+        "Only positions that pass the game-legality tests (docs/analysis.md, Legal positions)");
     add_notation_option(*cmd, o->filters, help);
     cmd->add_flag("--themes", o->themes,
                   "Add each problem's themes (c1) and threat (c2) to its EPD line, or a Themes "
