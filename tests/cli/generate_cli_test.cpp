@@ -506,7 +506,7 @@ TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
     const BadArguments rows[] = {
         {"unknown option", {"generate", "--colour", "white"}, "--colour"},
         {"depth 0", {"generate", "--depth", "0"}, "--depth"},
-        {"depth 4", {"generate", "--depth", "4"}, "--depth"},
+        {"depth 6", {"generate", "--depth", "6"}, "--depth must be a whole number from 1 to 5"},
         {"count not a number", {"generate", "--count", "ten"}, "--count"},
         {"count 0", {"generate", "--count", "0"}, "--count"},
         {"negative seed", {"generate", "--seed", "-1"}, "--seed"},

@@ -102,6 +102,10 @@ class ProblemViewsTest : public QObject, DialogFixture {
         QCOMPARE(d->diagram->keys->text(),
                  QString::fromStdString(moves_text(p, moves_by_text(p, keys), write_standard_san)));
         QVERIFY(d->diagram->window->windowTitle().endsWith(QString("position %1").arg(row + 1)));
+        // Each problem is solved from its start, its solution out of view.
+        QCOMPARE(d->diagram->status->text(),
+                 QString("White to play and mate in %1.").arg(generation().run_depth));
+        QVERIFY(d->diagram->solution_texts->isHidden());
     }
 
   private slots:
