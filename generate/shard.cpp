@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "core/types.h"
+#include "generate/directmate.h"
+#include "generate/material.h"
 #include "notation/fen.h"
 #include "notation/san.h"
 
@@ -84,15 +86,33 @@ std::size_t word_count(std::string_view text) {
     return words;
 }
 
-// What merge writes of a record must be sound: a board the reader takes and key moves that
-// are legal moves of it, as many as named.
-std::string record_fault(const AcceptedCandidate& c) {
+// What merge writes of a record must be sound: a board the reader takes, holding the men of
+// the run's material (the first word of its settings) and no others, and key moves that are
+// legal moves of it, as many as named, each once, each forcing mate within the run's depth.
+// Whether the keys are every key the run's rule gives is left to the closing check: finding
+// them costs the search again.
+std::string record_fault(const AcceptedCandidate& c, const ShardHeader& h) {
     Position p;
     std::string why;
     if (!read_fen(c.board_text, p, why)) return "its board is no position: " + why;
+    const std::string signature = h.settings.substr(0, h.settings.find(' '));
+    PieceCounts counts{};
+    if (!parse_material(signature, counts, why)) return "the run's settings name no material";
+    PieceCounts men{};
+    for (const PieceCode code : p.board) ++men[code + 6];
+    men[6] = counts[6] = 0;
+    if (men != counts) return "its men are not the run's material " + signature;
     const std::vector<Move> keys = moves_by_text(p, c.key_moves);
     if (keys.empty() || keys.size() != word_count(c.key_moves))
         return "its key moves are not moves of its board";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string name = write_san(keys[i], p);
+        if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), keys[i]) !=
+            keys.begin() + static_cast<std::ptrdiff_t>(i))
+            return "its key move " + name + " is named twice";
+        if (!move_mates_within(p, keys[i], h.depth))
+            return "its key move " + name + " does not force mate in " + std::to_string(h.depth);
+    }
     return {};
 }
 
@@ -140,7 +160,7 @@ bool read_one(ShardLines& in, Shard& shard, std::string& error) {
             if (line.substr(4) != expected) return fault("damaged: the closing check differs");
             // Checked only now: a cut or edited file says so first.
             for (std::size_t i = 0; i < shard.accepted.size(); ++i)
-                if (const std::string why = record_fault(shard.accepted[i]); !why.empty()) {
+                if (const std::string why = record_fault(shard.accepted[i], h); !why.empty()) {
                     error = "line " + std::to_string(in.line - shard.accepted.size() + i) +
                             ": damaged: candidate " + std::to_string(shard.accepted[i].index) +
                             ": " + why;

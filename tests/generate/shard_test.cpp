@@ -33,14 +33,14 @@ TEST(Shard, SharesCoverTheRunEvenly) {
 // always did, and its seed stays below 2^32. Merge keeps the generators apart.
 TEST(Shard, GeneratorField) {
     Shard philox;
-    philox.header = {1, 2, 18446744073709551615ull, 10, 1, "KQvK", RandomGenerator::philox};
+    philox.header = {1, 2, 18446744073709551615ull, 10, 1, "KRBNvKPP", RandomGenerator::philox};
     AcceptedCandidate c;
     c.index = 3;
     c.board_text = "8/K1kp4/3p4/4N3/7B/7R/8/8 w - -";
     c.key_moves = "Rc3#";
     philox.accepted.push_back(c);
     Shard lcg;
-    lcg.header = {2, 2, 4294967295ull, 10, 1, "KQvK", RandomGenerator::lcg};
+    lcg.header = {2, 2, 4294967295ull, 10, 1, "KRBNvKPP", RandomGenerator::lcg};
 
     const std::string philox_text = write_shard(philox), lcg_text = write_shard(lcg);
     EXPECT_EQ(philox_text.substr(0, philox_text.find("max")),
@@ -99,6 +99,15 @@ TEST(Shard, RecordsAreCheckedWhateverTheCheckSays) {
         {"no such move", {good_record.first, "Kg3 Qh9"}, "line 8: damaged: candidate 14: its key"},
         {"no key at all", {good_record.first, ""}, "its key moves are not moves"},
         {"a move the board has not", {good_record.first, "Kh1"}, "its key moves are not moves"},
+        // Forged records that read well: the run's material and its keys are checked too.
+        {"an extra White queen",
+         {"7Q/8/8/8/Q7/5K2/8/6k1 w - -", "Qa2"},
+         "its men are not the run's material KQvK"},
+        {"a Black man the run has not", {"8/8/8/8/Q7/5K2/8/n5k1 w - -", "Qg4+"}, "material KQvK"},
+        {"a key named twice", {good_record.first, "Kg3 Qh4 Qa2 Qa2"}, "Qa2 is named twice"},
+        {"a move that is no key",
+         {good_record.first, "Kg3 Qh4 Qa2 Qb4"},
+         "Qb4 does not force mate in 2"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
