@@ -268,6 +268,8 @@ int run_generate(const GenerateOptions& o) {
     hooks.on_repeat = [&](const SequenceRepeat& r) {
         const bool nothing_new = o.shard.empty() && (o.distinct || !r.last_accepted ||
                                                      *r.last_accepted < r.first_repeat - r.period);
+        // merge decides for the whole run, from every share's records.
+        if (!o.shard.empty()) shard.repeat = SequenceRepeat{r.first_repeat, r.period, {}};
         if (progress_shown) std::fputs("\r\033[K", stderr);
         std::fprintf(stderr,
                      "generate: the sequence repeats from candidate %lld on (period %lld "

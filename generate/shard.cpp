@@ -154,6 +154,20 @@ bool read_one(ShardLines& in, Shard& shard, std::string& error) {
 
     for (std::string_view line;;) {
         if (!in.next(line)) return fault("the file ends before its last line: not finished");
+        if (line.substr(0, 7) == "repeat ") {
+            const std::string_view numbers = line.substr(7);
+            const std::size_t space = numbers.find(' ');
+            SequenceRepeat r;
+            // The first repeat starts where candidate FIRST - PERIOD started, and it comes
+            // before the share's end.
+            if (shard.repeat || space == numbers.npos ||
+                !number_of(numbers.substr(0, space), r.first_repeat) ||
+                !number_of(numbers.substr(space + 1), r.period) || r.period < 1 ||
+                r.period > r.first_repeat || r.first_repeat >= end)
+                return fault("damaged: not a repeat within the share");
+            shard.repeat = r;
+            continue;
+        }
         if (line.substr(0, 4) == "end ") {
             const std::string expected =
                 std::to_string(shard.accepted.size()) + " " + hex16(in.check_before);
@@ -172,6 +186,7 @@ bool read_one(ShardLines& in, Shard& shard, std::string& error) {
         AcceptedCandidate c;
         if (tab1 == line.npos || tab2 == line.npos || !number_of(line.substr(0, tab1), c.index))
             return fault("damaged: not an accepted candidate");
+        if (shard.repeat) return fault("damaged: a record after the repeat line");
         if (c.index < first || c.index >= end ||
             (!shard.accepted.empty() && c.index <= shard.accepted.back().index))
             return fault("damaged: candidate " + std::to_string(c.index) + " out of order");
@@ -209,6 +224,9 @@ std::string write_shard(const Shard& shard) {
                        std::to_string(first) + " " + std::to_string(end) + "\n";
     for (const AcceptedCandidate& c : shard.accepted)
         text += std::to_string(c.index) + "\t" + c.board_text + "\t" + c.key_moves + "\n";
+    if (shard.repeat)
+        text += "repeat " + std::to_string(shard.repeat->first_repeat) + " " +
+                std::to_string(shard.repeat->period) + "\n";
     text += "end " + std::to_string(shard.accepted.size()) + " " +
             hex16(fnv1a_on(fnv1a_start, text)) + "\n";
     return text;
@@ -243,7 +261,9 @@ bool read_shards(std::string_view text, std::vector<Shard>& shards, std::string&
 }
 
 bool merge_shards(std::vector<Shard> shards, ShardHeader& run,
-                  std::vector<AcceptedCandidate>& accepted, std::string& error) {
+                  std::vector<AcceptedCandidate>& accepted, std::optional<SequenceRepeat>& repeat,
+                  std::string& error) {
+    repeat.reset();
     if (shards.empty()) {
         error = "no shard";
         return false;
@@ -277,6 +297,14 @@ bool merge_shards(std::vector<Shard> shards, ShardHeader& run,
         if (i > 0 && h.k == shards[i - 1].header.k) {
             error = name(h) + " is given twice";
             return false;
+        }
+        if (const std::optional<SequenceRepeat>& r = shards[i].repeat; r) {
+            if (repeat &&
+                (repeat->first_repeat != r->first_repeat || repeat->period != r->period)) {
+                error = name(h) + " tells another repeat of the sequence than the shards before it";
+                return false;
+            }
+            repeat = r;
         }
     }
     for (int k = 1, i = 0; k <= run.n; ++k) {

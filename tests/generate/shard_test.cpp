@@ -55,7 +55,8 @@ TEST(Shard, GeneratorField) {
     EXPECT_EQ(read[1].header.generator, RandomGenerator::lcg);
     ShardHeader run;
     std::vector<AcceptedCandidate> accepted;
-    EXPECT_FALSE(merge_shards(read, run, accepted, error));
+    std::optional<SequenceRepeat> repeat;
+    EXPECT_FALSE(merge_shards(read, run, accepted, repeat, error));
     EXPECT_NE(error.find("generator"), std::string::npos) << error;
 
     lcg.header.seed = 4294967296ull;
@@ -138,4 +139,44 @@ TEST(Shard, EveryLineEndReadsAlike) {
         EXPECT_EQ(shards[0].accepted.at(0).board_text, good_record.first);
         EXPECT_EQ(shards[0].accepted.at(0).key_moves, good_record.second);
     }
+}
+
+// Where the classic sequence repeats, told by a shard whose share reaches it, comes back from
+// its file and out of the merge; shards that disagree, or a repeat past the share, are
+// refused.
+TEST(Shard, RepeatOfTheSequence) {
+    Shard first, second;
+    first.header = {1, 2, 7, 1000, 1, "KQvK"};
+    second.header = {2, 2, 7, 1000, 1, "KQvK"};
+    second.repeat = SequenceRepeat{600, 590, {}};
+    const std::string text = write_shard(second);
+    EXPECT_NE(text.find("\nrepeat 600 590\nend 0 "), std::string::npos) << text;
+    EXPECT_EQ(write_shard(first).find("repeat"), std::string::npos);
+    std::vector<Shard> read;
+    std::string error;
+    ASSERT_TRUE(read_shards(write_shard(first) + text, read, error)) << error;
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(read[0].repeat);
+    ASSERT_TRUE(read[1].repeat);
+    EXPECT_EQ(read[1].repeat->first_repeat, 600);
+    EXPECT_EQ(read[1].repeat->period, 590);
+    ShardHeader run;
+    std::vector<AcceptedCandidate> accepted;
+    std::optional<SequenceRepeat> repeat;
+    ASSERT_TRUE(merge_shards(read, run, accepted, repeat, error)) << error;
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(repeat->first_repeat, 600);
+
+    first.repeat = SequenceRepeat{600, 591, {}};
+    first.header.max_tested = second.header.max_tested = 2000;
+    read.clear();
+    ASSERT_TRUE(read_shards(write_shard(first) + write_shard(second), read, error)) << error;
+    EXPECT_FALSE(merge_shards(read, run, accepted, repeat, error));
+    EXPECT_NE(error.find("repeat"), std::string::npos) << error;
+
+    // Shard 1/2 of 1000 candidates ends at 500: it cannot have seen a repeat at 600.
+    first.header.max_tested = 1000;
+    read.clear();
+    EXPECT_FALSE(read_shards(write_shard(first), read, error));
+    EXPECT_NE(error.find("repeat"), std::string::npos) << error;
 }
