@@ -305,9 +305,9 @@ void register_generate_command(CLI::App& app) {
         "generate", "Random positions where White mates in exactly N, as EPD lines or PGN games");
     cmd->add_option("--material", o->material,
                     "K and White's extra pieces, v, K and Black's (Q R N B P), default KQvK");
-    cmd->add_option("--depth", o->depth, "Mate in N moves, 1 to 3 (default 2)");
-    cmd->add_option("--count", o->count, "Positions wanted (default 1)");
-    cmd->add_option("--seed", o->seed,
+    cmd->add_option("-d,--depth", o->depth, "Mate in N moves, 1 to 3 (default 2)");
+    cmd->add_option("-n,--count", o->count, "Positions wanted (default 1)");
+    cmd->add_option("-s,--seed", o->seed,
                     "Start of the random generator, 0 to 4294967295 (default: the time in "
                     "seconds); with --rng philox its key, 0 to 18446744073709551615 (default: "
                     "from the system's random source, shown on standard error)");
@@ -316,7 +316,7 @@ void register_generate_command(CLI::App& app) {
                     "each candidate drawn from the seed and its place in the sequence");
     cmd->add_option("--threads", o->threads,
                     "Search threads (default: one fewer than the number of cores)");
-    cmd->add_option("--output", o->output, "Write the file here (default: standard output)");
+    cmd->add_option("-o,--output", o->output, "Write the file here (default: standard output)");
     cmd->add_option("--format", o->format,
                     "epd: one EPD line a position (default); pgn: one PGN game a position, "
                     "with its solution; popeye: one Popeye input problem a position");

@@ -139,6 +139,10 @@ int run_merge(const MergeOptions& o) {
     for (long long i = 0; i < found && !output.failed(); ++i)
         output.add(accepted[static_cast<std::size_t>(i)]);
     if (!output.finish(error)) return fail(error);
+    // The closing line is one process's; what it was asked for, which that line does not
+    // say, goes before it.
+    if (count > 0 && found < count)
+        std::fprintf(stderr, "merge: fewer problems than the %lld asked for (--count)\n", count);
     std::fprintf(stderr, "found %lld, tested %lld\n", found, tested);
     return complete ? 0 : 1;
 }
@@ -152,9 +156,9 @@ void register_merge_command(CLI::App& app) {
         "Put the shards of one generate run together: the problems one process would write");
     cmd->add_option("files", o->files,
                     "Shard files from generate --shard, or - for standard input");
-    cmd->add_option("--count", o->count,
+    cmd->add_option("-n,--count", o->count,
                     "Positions wanted, as generate's --count (default: every one found)");
     cmd->add_option("--format", o->format, "epd (default), pgn or popeye, as for generate");
-    cmd->add_option("--output", o->output, "Write the file here (default: standard output)");
+    cmd->add_option("-o,--output", o->output, "Write the file here (default: standard output)");
     cmd->callback([o] { set_command_status(run_merge(*o)); });
 }

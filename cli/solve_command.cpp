@@ -228,7 +228,7 @@ void register_solve_command(CLI::App& app) {
     };
     CLI::App* cmd = app.add_subcommand(
         "solve", "Key moves of FEN/EPD positions, one EPD line each, for the side to move");
-    cmd->add_option("--depth", o->depth, "Mate in N moves, 1 to 3 (default 2)");
+    cmd->add_option("-d,--depth", o->depth, "Mate in N moves, 1 to 3 (default 2)");
     cmd->add_option("--rule", o->rule,
                     "standard: mate in at most N against every defence (default); "
                     "generator: the generator's exactly-N rule with the filters");

@@ -59,7 +59,12 @@ TEST(MergeCommand, SameAsOneProcess) {
             const ToolRun one = run_tool(with(with({"generate"}, run_args), e.generate_options));
             const ToolRun merged = run_tool(with(with({"merge"}, e.merge_options), files));
             EXPECT_EQ(merged.out, one.out);
-            EXPECT_EQ(merged.err, one.err);
+            // A count not reached is said before the closing line, which one process has.
+            const std::string short_of =
+                e.merge_options == std::vector<std::string>{"--count", "100000"}
+                    ? "merge: fewer problems than the 100000 asked for (--count)\n"
+                    : "";
+            EXPECT_EQ(merged.err, short_of + one.err);
             // Without --count nothing was asked that could stay unreached.
             EXPECT_EQ(merged.status, e.merge_options.empty() ? 0 : one.status);
         }
@@ -216,7 +221,7 @@ TEST(MergeCommand, EmptySharesEndAtOnce) {
     const ToolRun merged = run_tool(with({"merge", "--count", "100"}, files));
     EXPECT_EQ(merged.status, one.status);
     EXPECT_EQ(merged.out, one.out);
-    EXPECT_EQ(merged.err, one.err);
+    EXPECT_EQ(merged.err, "merge: fewer problems than the 100 asked for (--count)\n" + one.err);
     for (const std::string& f : files) std::remove(f.c_str());
 }
 
@@ -317,7 +322,7 @@ TEST(MergeCommand, EndsAtTheRepeatAsOneProcess) {
          {"--count", "9"},
          3,
          1,
-         stops + "found 3, tested 600\n"},
+         stops + "merge: fewer problems than the 9 asked for (--count)\nfound 3, tested 600\n"},
         {"a count reached before the repeat",
          "KQvK distinct",
          590,
@@ -340,7 +345,8 @@ TEST(MergeCommand, EndsAtTheRepeatAsOneProcess) {
          3,
          1,
          "merge: the sequence repeats from candidate 600 on (period 40 candidates): nothing new "
-         "can come\nfound 3, tested 600\n"},
+         "can come\nmerge: fewer problems than the 4 asked for (--count)\nfound 3, tested "
+         "600\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
