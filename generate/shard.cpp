@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "core/types.h"
-#include "generate/directmate.h"
 #include "generate/material.h"
 #include "notation/fen.h"
 #include "notation/system_notation.h"
+#include "problem/directmate.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ std::string record_fault(const AcceptedCandidate& c, const ShardHeader& h) {
     if (keys.empty() || keys.size() != word_count(c.key_moves))
         return "its key moves are not moves of its board";
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::string name = write_san(keys[i], p);
+        const std::string name = write_system_move(keys[i], p);
         if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), keys[i]) !=
             keys.begin() + static_cast<std::ptrdiff_t>(i))
             return "its key move " + name + " is named twice";
