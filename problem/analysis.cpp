@@ -13,6 +13,7 @@
 #include "core/sides.h"
 #include "core/tables.h"
 #include "notation/system_notation.h"
+#include "problem/depths.h"
 #include "problem/directmate.h"
 #include "problem/solution_lines.h"
 
@@ -30,6 +31,8 @@ enum Theme {
     mate_in_1,
     mate_in_2,
     mate_in_3,
+    mate_in_4,
+    mate_in_5,
     quiet_move,
     check,
     capture,
@@ -50,6 +53,9 @@ enum Theme {
     unique_key,
     dual,
 };
+
+// One mateInN theme for each depth.
+static_assert(mate_in_5 - mate_in_1 + 1 == deepest_depth);
 
 // Whether the slider on s pins one of the other side's men against its king on k.
 bool pins_a_man(const Position& p, Square s, int kind, Square k, Bitboard defenders) {
@@ -238,11 +244,11 @@ KeyThreat key_threat(Position& position, Move key, int n) {
 
 const std::vector<std::string>& theme_names() {
     static const std::vector<std::string> names = {
-        "mateIn1",         "mateIn2",       "mateIn3",        "quietMove", "check",
-        "capture",         "promotion",     "underPromotion", "enPassant", "sacrifice",
-        "flightGiving",    "flightTaking",  "threat",         "zugzwang",  "doubleCheck",
-        "discoveredCheck", "smotheredMate", "backRankMate",   "pureMate",  "modelMate",
-        "uniqueKey",       "dual",
+        "mateIn1",   "mateIn2",     "mateIn3",         "mateIn4",       "mateIn5",
+        "quietMove", "check",       "capture",         "promotion",     "underPromotion",
+        "enPassant", "sacrifice",   "flightGiving",    "flightTaking",  "threat",
+        "zugzwang",  "doubleCheck", "discoveredCheck", "smotheredMate", "backRankMate",
+        "pureMate",  "modelMate",   "uniqueKey",       "dual",
     };
     return names;
 }

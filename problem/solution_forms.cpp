@@ -44,9 +44,17 @@ struct Writer {
 
     // The defences of the move node (of the mating side, just played in p, that does not
     // mate), with left moves still to come, its threat t; refutations are the tries'
-    // refutations, which the short form shows after a key.
+    // refutations, which the short form shows after a key. From first_cut_defence_ply on only
+    // the one of them that holds out longest is written.
     void defences(Position& p, const SolutionMove& node, const KeyThreat& t, int ply, int left,
                   int indent, const std::vector<Move>& refutations) const {
+        struct Defence {
+            const SolutionMove* reply;
+            SolutionMove shown;
+            std::vector<Move> same, slower;
+            int quickest;
+        };
+        std::vector<Defence> written;
         for (const SolutionMove& reply : node.next) {
             if (reply.next.empty()) continue;
             const UndoRecord reply_undo = make_move(p, reply.move);
@@ -77,8 +85,17 @@ struct Writer {
                     }
             unmake_move(p, reply.move, reply_undo);
             if (form == SolutionForm::short_form && !changed) continue;
-            line(p, reply, shown, same, slower, ply, left, indent);
+            written.push_back(
+                {&reply, std::move(shown), std::move(same), std::move(slower), quickest});
         }
+        if (ply >= first_cut_defence_ply && !written.empty()) {
+            std::size_t longest = 0;
+            for (std::size_t i = 1; i < written.size(); ++i)
+                if (written[i].quickest > written[longest].quickest) longest = i;
+            written = {std::move(written[longest])};
+        }
+        for (const Defence& d : written)
+            line(p, *d.reply, d.shown, d.same, d.slower, ply, left, indent);
     }
 
     // One defence and what follows it, then the defences after the continuation.

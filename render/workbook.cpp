@@ -17,6 +17,7 @@
 #include "notation/standard_san.h"
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
+#include "problem/depths.h"
 #include "problem/directmate.h"
 #include "problem/epd_claims.h"
 #include "problem/solution_forms.h"
@@ -31,10 +32,13 @@ int depth_in_id(const std::string& id) {
     if (id.compare(0, prefix.size(), prefix) != 0 || id.size() <= prefix.size()) return 0;
     const char digit = id[prefix.size()];
     const bool ends = id.size() == prefix.size() + 1 || id[prefix.size() + 1] == ' ';
-    return digit >= '1' && digit <= '3' && ends ? digit - '0' : 0;
+    return digit >= '0' + shallowest_depth && digit <= '0' + deepest_depth && ends ? digit - '0'
+                                                                                   : 0;
 }
 
-constexpr int deepest_caption = 3;
+// A single digit in an id or a dm names the depth.
+static_assert(deepest_depth <= 9);
+constexpr int deepest_caption = deepest_depth;
 
 // --- Solutions ------------------------------------------------------------------------------
 
@@ -51,10 +55,12 @@ std::string key_text(Position& p, Move key) {
 }
 
 // Appends, one level deeper than the move before, a line per reply of Black in p (after
-// White's move at ply): the reply and White's continuation, then the continuation's own replies.
+// White's move at ply, the key's being first_ply) that a written solution shows: the reply and
+// White's continuation, then the continuation's own replies.
 void add_replies(std::vector<SolutionLine>& out, Position& p, const SolutionMove& white_move,
-                 int ply, int indent) {
-    for (const SolutionMove& reply : white_move.next) {
+                 int ply, int first_ply, int indent) {
+    for (const SolutionMove* shown : written_replies(white_move, ply - first_ply)) {
+        const SolutionMove& reply = *shown;
         std::string line = number_before(ply + 1, true) + write_standard_san(reply.move, p);
         const UndoRecord reply_undo = make_move(p, reply.move);
         if (reply.next.empty()) {
@@ -64,7 +70,7 @@ void add_replies(std::vector<SolutionLine>& out, Position& p, const SolutionMove
             line += ' ' + number_before(ply + 2, false) + write_standard_san(answer.move, p);
             out.push_back({indent, line});
             const UndoRecord answer_undo = make_move(p, answer.move);
-            add_replies(out, p, answer, ply + 2, indent + 1);
+            add_replies(out, p, answer, ply + 2, first_ply, indent + 1);
             unmake_move(p, answer.move, answer_undo);
         }
         unmake_move(p, reply.move, reply_undo);
@@ -141,7 +147,7 @@ std::vector<SolutionLine> workbook_solution(const WorkbookProblem& problem, Solu
         std::string line = number_before(first_ply, true) + key_text(p, key.move);
         const UndoRecord undo = make_move(p, key.move);
         out.push_back({0, line});
-        add_replies(out, p, key, first_ply, 1);
+        add_replies(out, p, key, first_ply, first_ply, 1);
         unmake_move(p, key.move, undo);
     }
     return out;

@@ -69,6 +69,17 @@ const GoldenRun golden_runs[] = {
      "8/2K5/8/3R4/b6k/5p2/7P/Q7 w - - bm Qg7 Qe5 Qg1; id \"Mate in 2 Test 2\";\n"
      "k7/8/3K4/7b/3p1R2/8/1QP5/8 w - - bm Kc7; id \"Mate in 2 Test 3\";\n",
      "found 3, tested 65\n"},
+    // The first of the generator's golden runs (tests/generate/golden_run_test.cpp).
+    {"KQRvKN mate in 2, the generator's golden run",
+     {"--seed", "1999", "--count", "5", "--material", "KQRvKN"},
+     "2",
+     {},
+     "k3n2R/7K/8/4Q3/8/8/8/8 w - - bm Qe7 Qg7; id \"Mate in 2 Test 1\";\n"
+     "8/8/7R/8/6K1/8/2Q3n1/6k1 w - - bm Kg3; id \"Mate in 2 Test 2\";\n"
+     "2n5/8/8/2K1R3/7k/8/8/6Q1 w - - bm Re8 Rg5 Re2 Qg6; id \"Mate in 2 Test 3\";\n"
+     "8/7R/5Q2/4n3/8/8/1K6/3k4 w - - bm Qxe5; id \"Mate in 2 Test 4\";\n"
+     "8/k6n/6RQ/8/8/8/8/K7 w - - bm Qxh7+; id \"Mate in 2 Test 5\";\n",
+     "found 5, tested 18\n"},
 };
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -206,12 +217,17 @@ ToolRun run_stopped(const std::vector<std::string>& args, ToolOptions options) {
 }  // namespace
 
 // An interrupted run on many threads wrote exactly what a one-thread run bounded at its
-// tested count writes.
+// tested count writes, on either generator.
 TEST(GenerateCommand, InterruptedRunIsAPrefixOfTheSequence) {
-    for (const char* depth : {"1", "3"}) {
-        const std::vector<std::string> args = {"generate", "--seed",     "3",
-                                               "--count",  "100000000",  "--depth",
-                                               depth,      "--material", "KQRBvKRN"};
+    const struct {
+        const char* rng;
+        const char* depth;
+    } rows[] = {{"lcg", "1"}, {"lcg", "3"}, {"philox", "1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.rng) + " depth " + row.depth);
+        const std::vector<std::string> args = {"generate", "--rng",      row.rng,     "--seed",
+                                               "3",        "--count",    "100000000", "--depth",
+                                               row.depth,  "--material", "KQRBvKRN"};
         ToolOptions options;
         options.signal = SIGINT;
         options.signal_after_ms = 400;
@@ -492,7 +508,7 @@ TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
         {"progress every 0 seconds", {"generate", "--progress", "0"}, "--progress"},
         {"progress not a number", {"generate", "--progress", "often"}, "--progress"},
         {"depth 0", {"generate", "--depth", "0"}, "--depth"},
-        {"depth 4", {"generate", "--depth", "4"}, "--depth"},
+        {"depth 6", {"generate", "--depth", "6"}, "--depth must be a whole number from 1 to 5"},
         {"count not a number", {"generate", "--count", "ten"}, "--count"},
         {"count 0", {"generate", "--count", "0"}, "--count"},
         {"negative seed", {"generate", "--seed", "-1"}, "--seed"},
@@ -591,9 +607,15 @@ TEST(GenerateCommand, StopsAtTheFirstFailedWrite) {
 
 namespace {
 
-const std::vector<std::string> progress_run = {"--material", "KQRvKN",  "--depth",      "2",
-                                               "--seed",     "3",       "--threads",    "2",
-                                               "--count",    "1000000", "--max-tested", "800000"};
+// A run of a few seconds, on any build: the sanitizers make the search many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* progress_bound = "40000";
+#else
+constexpr const char* progress_bound = "800000";
+#endif
+const std::vector<std::string> progress_run = {
+    "--material", "KQRvKN", "--depth", "2",       "--seed",       "3",
+    "--threads",  "2",      "--count", "1000000", "--max-tested", progress_bound};
 
 }  // namespace
 
@@ -614,7 +636,8 @@ TEST(GenerateCommand, ProgressLinesWhateverStandardErrorIs) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         EXPECT_EQ(lines[i].rfind("generate: tested ", 0), 0u);
-        EXPECT_NE(lines[i].find(" of 800000, found "), std::string::npos);
+        EXPECT_NE(lines[i].find(std::string(" of ") + progress_bound + ", found "),
+                  std::string::npos);
         EXPECT_NE(lines[i].find(" of 1000000, "), std::string::npos);
         EXPECT_NE(lines[i].find(" candidates/s"), std::string::npos);
         EXPECT_EQ(lines[i].find('\033'), std::string::npos);
@@ -632,7 +655,8 @@ TEST(GenerateCommand, TerminalProgressShowsTargetAndTimeLeft) {
     ASSERT_EQ(std::system(command.c_str()) == -1, false);
     const std::string shown = file_text(err);
     EXPECT_NE(shown.find("\rtested "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" of 800000, found "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(" of ") + progress_bound + ", found "), std::string::npos)
+        << shown;
     EXPECT_NE(shown.find(" left\033[K"), std::string::npos) << shown;
     std::remove(err.c_str());
 }

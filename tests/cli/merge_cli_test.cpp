@@ -367,7 +367,8 @@ TEST(MergeCommand, ShardTellsTheRepeat) {
 #endif
     const std::string path = temp_path("repeat_share.shard");
     ToolOptions options;
-    options.kill_after_ms = 120000;
+    // A quarter of a minute alone; a busy machine can make it many times that.
+    options.kill_after_ms = 900000;
     const ToolRun r = run_tool_with({"generate", "--seed", "7", "--material", "KQvK", "--depth",
                                      "1", "--distinct", "--max-tested", "814610400", "--shard",
                                      "100000/100000", "--threads", "1", "--output", path},

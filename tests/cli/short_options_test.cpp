@@ -97,7 +97,7 @@ TEST(ShortOptions, ValuesAreCheckedAsTheLongOnes) {
         const char* says;
     } rows[] = {
         {{"generate", "-n", ""}, "--count needs a value"},
-        {{"generate", "-d", "4"}, "--depth"},
+        {{"generate", "-d", "9"}, "--depth"},
         {{"generate", "-o"}, "--output"},
         {{"generate", "-s", "x"}, "--seed"},
     };
