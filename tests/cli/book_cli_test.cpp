@@ -181,7 +181,10 @@ TEST(BookCommand, TitleThemesAndCounts) {
     for (const std::string& title :
          {std::string("two\nlines"), std::string(201, 'x'), std::string("\xff\xfe"),
           std::string("\xc0\xaf overlong"), std::string("\xed\xa0\x80 surrogate"),
-          std::string("cut \xc3")}) {
+          std::string("cut \xc3"),
+          // Line and paragraph separators and C1 controls would break the heading too.
+          std::string("line\u2028separator"), std::string("paragraph\u2029separator"),
+          std::string("next\u0085line"), std::string("csi\u009b31m")}) {
         const ToolRun run = run_tool({"book", "--title", title, "--output", pdf}, input);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("book: --title "), std::string::npos) << run.err;
