@@ -16,6 +16,22 @@ std::string write_pgn_game(const Position& start, int depth, int number,
                            const std::vector<std::vector<Move>>& lines,
                            const std::string& themes = "");
 
+// One move of a game's tree and what follows it: next[0] continues the line, next[1] and on are
+// the alternatives to next[0], each written as a variation after it.
+struct PgnMove {
+    Move move = no_move;
+    int nag = 0;          // a numeric annotation glyph ($1 "!", $2 "?"); 0 for none
+    std::string comment;  // written in braces after the move; no braces inside
+    std::vector<PgnMove> next;
+};
+
+// The same tags as write_pgn_game, then the tree in standard SAN: first[0] is the main line's
+// first move, first[1] and on its alternatives. A Black move carries its number at the start of
+// a variation and after a variation or comment. Every move must be legal where it stands. No
+// moves give a game without moves.
+std::string write_pgn_tree(const Position& start, int depth, int number,
+                           const std::vector<PgnMove>& first, const std::string& themes = "");
+
 // Writes the games one after another to path with save_text_file (notation/text_file.h): the same
 // replace-by-rename, results and messages as the EPD save.
 bool save_pgn_file(const std::string& path, const std::vector<std::string>& games,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "problem/problem_game.h"
 #include "tests/cli/tool_runner.h"
 
 using namespace tool_test;
@@ -276,6 +277,50 @@ TEST(SolveCommand, PopeyeFormat) {
     EXPECT_EQ(refused.out, "");
 }
 
+// One game a position, arguments and standard input numbered together, as the library writes
+// it for the position at the line's depth (its dm, its id's, else its shortest mate) or at
+// --depth; lines that book refuses are refused the same way, and so are the options whose
+// output the game holds already.
+TEST(SolveCommand, PgnFormat) {
+    const std::string input = std::string(morphy) + " bm Ra6; id \"Mate in 2 Test 7\";\n";
+    const ToolRun r =
+        run_tool({"solve", "--format", "pgn", castling_mate, morphy_black, "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, write_problem_pgn(castling_mate, 1, 1) +
+                         write_problem_pgn(morphy_black, 2, 2) + write_problem_pgn(morphy, 2, 3));
+    const ToolRun themed =
+        run_tool({"solve", "--format", "pgn", "--themes", "--depth", "3", morphy});
+    EXPECT_EQ(themed.out, write_problem_pgn(morphy, 3, 1,
+                                            "mateIn2 quietMove sacrifice zugzwang uniqueKey dual"));
+
+    const struct {
+        std::vector<std::string> args;
+        std::string input, message;
+    } refused[] = {
+        {{"--tries", morphy}, "", "--tries"},
+        {{"--tree", morphy}, "", "--tree"},
+        {{"--check-legal", morphy}, "", "--check-legal"},
+        {{std::string(morphy) + " dm 3;"},
+         "",
+         "position 1 \"kbK5/pp6/1P6/8/8/8/8/R7 w - - dm 3;\": dm 3 is false: the shortest forced "
+         "mate is in 2"},
+        {{"-"},
+         std::string(morphy) + " bm Rxa7+;\n",
+         "line 1 of standard input: bm \"Rxa7+\" is false: the moves that force mate in 2 are Ra6"},
+        {{"--depth", "1", morphy}, "", "White has no forced mate in 1"},
+        {{"k7/8/8/8/8/8/8/K7 w - -"}, "", "White has no forced mate in 5 moves or fewer"},
+        {{"-"}, "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm;\n", "line 1 of standard input"},
+    };
+    for (const auto& row : refused) {
+        std::vector<std::string> args = {"solve", "--format", "pgn"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun run = run_tool(args, row.input);
+        EXPECT_EQ(run.status, 2) << row.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    }
+}
+
 // EPD lines on standard input: operations ignored, blank lines skipped, numbered in order
 // together with the positions given as arguments.
 TEST(SolveCommand, ReadsStandardInput) {
@@ -308,7 +353,7 @@ TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
          "--depth must be a whole number from 1 to 5"},
         {"unknown rule", {"solve", "--rule", "helpmate", morphy}, "", "helpmate"},
         {"unknown notation", {"solve", "--notation", "figurine", morphy}, "", "figurine"},
-        {"unknown format", {"solve", "--format", "pgn", morphy}, "", "--format"},
+        {"unknown format", {"solve", "--format", "xml", morphy}, "", "--format"},
         {"unknown solution form", {"solve", "--solution", "long", morphy}, "", "--solution"},
         {"empty solution form", {"solve", "--solution", "", morphy}, "", "--solution"},
         {"filters with the standard rule", {"solve", "--no-check-first", morphy}, "", "generator"},
