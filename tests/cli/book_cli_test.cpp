@@ -217,6 +217,10 @@ TEST(BookCommand, RefusesBadInputAndOptions) {
             {{"book", "--output", pdf},
              "kbK5/pp6/1P6/8/8/8/8/R7 w - -\nk7/8/1K6/8/8/8/8/7R w - - bm Rh8#; dm 3;\n",
              "line 2 of standard input: dm 3 is false: the shortest forced mate is in 1"},
+            // Deeper claims too: this is a mate in 4.
+            {{"book", "--output", pdf},
+             "8/3k4/8/8/8/8/8/KR5R w - - dm 5;\n",
+             "line 1 of standard input: dm 5 is false: the shortest forced mate is in 4"},
             {{"book", "--output", pdf},
              "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra5; dm 2;\n",
              "line 1 of standard input: bm \"Ra5\" is false: the moves that force mate in 2 are "
