@@ -364,8 +364,8 @@ class DiagramPlayTest : public QObject {
                 // The refutation named leaves no mate in the moves left.
                 Position q = p;
                 make_move(q, m);
-                QVERIFY(status(*d).contains(
-                    QString::fromStdString(" " + write_standard_san(verdict.reply, q))));
+                const QString reply = QString::fromStdString(write_standard_san(verdict.reply, q));
+                QVERIFY(status(*d).contains(' ' + reply));
                 make_move(q, verdict.reply);
                 QVERIFY(depth == 1 || !mates_within(q, depth - 1));
             }
