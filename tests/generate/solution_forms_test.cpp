@@ -10,6 +10,7 @@
 #include "core/position.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
+#include "tests/support/board.h"
 #include "tests/support/problems.h"
 
 namespace {
@@ -42,30 +43,43 @@ const FormRow form_rows[] = {
      "  1... Kh7 2. Qg7#\n"
      "1. Rh4! (2. Rh8#)\n"
      "  1... Rf8 2. Qg6#\n"
-     "  1... Ra7 2. Rh8#\n"
+     "  1... Ra7 2. Rh8# (refutes 1. Bd4?)\n"
      "1. Qg6+!\n"
      "  1... Kf8 2. Bc5#\n"
      "  1... Kh8 2. Rh4#\n"},
-    {"zugzwang: every defence, in the short form too", "kbK5/pp6/1P6/8/8/8/8/R7 w - -", 2,
-     SolutionForm::short_form,
+    {"zugzwang: every defence, in the short form too; the bishop's six moves as one",
+     "kbK5/pp6/1P6/8/8/8/8/R7 w - -", 2, SolutionForm::short_form,
      "1. Ra6! zz\n"
      "  1... bxa6 2. b7#\n"
-     "  1... Bc7 2. Rxa7#\n"
-     "  1... Bd6 2. Rxa7#\n"
-     "  1... Be5 2. Rxa7#\n"
-     "  1... Bf4 2. Rxa7#\n"
-     "  1... Bg3 2. Rxa7#\n"
-     "  1... Bh2 2. Rxa7#\n"},
-    {"Black to move: its key reads 1..., White's replies 2.", "r7/8/8/8/8/1p6/PP6/KBk5 b - -", 2,
-     SolutionForm::short_form,
+     "  1... B~ 2. Rxa7#\n"},
+    {"Black to move: its key reads 1..., White's replies 2., Black's answer on their line "
+     "unnumbered",
+     "r7/8/8/8/8/1p6/PP6/KBk5 b - -", 2, SolutionForm::short_form,
      "1... Ra3! zz\n"
-     "  2. bxa3 2... b2#\n"
-     "  2. Bh7 2... Rxa2#\n"
-     "  2. Bg6 2... Rxa2#\n"
-     "  2. Bf5 2... Rxa2#\n"
-     "  2. Be4 2... Rxa2#\n"
-     "  2. Bd3 2... Rxa2#\n"
-     "  2. Bc2 2... Rxa2#\n"},
+     "  2. bxa3 b2#\n"
+     "  2. B~ Rxa2#\n"},
+    {"random moves in the short form: the knight move that allows the threat is written too, "
+     "so that N~ means every other one",
+     "8/8/8/1Q6/3B4/2K2np1/8/2k5 w - -", 2, SolutionForm::short_form,
+     "1. Qd3! (2. Qc2#)\n"
+     "  1... N~ 2. Be3#\n"
+     "  1... Nxd4 2. Qf1#\n"
+     "  1... Nd2 2. Qc2#\n"
+     "1. Qe2! (2. Qc2#)\n"
+     "  1... Kb1 2. Qb2#\n"
+     "  1... N~ 2. Qe1#\n"
+     "  1... Ne1 2. Qxe1#\n"
+     "1. Qf1+!\n"
+     "  1... Ne1 2. Qxe1#\n"},
+    {"random moves in the full form: a pawn by its square, a knight by its square beside "
+     "another, the king by its letter; a man with one move keeps it",
+     "1k6/p7/2p4Q/8/8/7n/K7/4n1R1 w - -", 2, SolutionForm::full_form,
+     "1. Rg7! (2. Qh8#)\n"
+     "  1... a7~ 2. Qh8#\n"
+     "  1... c5 2. Qh8#\n"
+     "  1... K~ 2. Qh8#\n"
+     "  1... Nh3~ 2. Qh8#\n"
+     "  1... Ne1~ 2. Qh8#\n"},
     {"short threat: a mate in 1 within a mate in 3; the line runs to its mate",
      "8/8/2Q5/8/1k4K1/1p6/R7/r7 w - -", 3, SolutionForm::short_form,
      "1. Rxa1! (2. Ra4#; short threat)\n"
@@ -74,7 +88,24 @@ const FormRow form_rows[] = {
     {"checking threat; White's second move carries its own threat",
      "2K5/3p1Q2/8/3r4/1k6/6R1/8/8 w - -", 3, SolutionForm::short_form,
      "1. Qxd5! (2. Rb3+; checking threat)\n"
+     "  threat 2. Rb3+\n"
+     "    2... Ka4 3. Qb5#\n"
      "  1... Ka4 2. Qc5 (3. Ra3#)\n"},
+    {"a two-move threat is played out to its mates; random moves deeper down too",
+     "4R3/7Q/8/8/4K3/8/1n3k2/8 w - -", 3, SolutionForm::short_form,
+     "1. Rg8! (2. Qh2+, 2. Qh1)\n"
+     "  threat 2. Qh2+\n"
+     "    2... K~ 3. Rg1#\n"
+     "  1... Ke2 2. Rg2+\n"
+     "    2... K~ 3. Qh1#\n"
+     "  1... Ke1 2. Rg2 (3. Qh1#)\n"
+     "  1... N~ 2. Qh2+\n"
+     "    2... K~ 3. Rg1#\n"
+     "1. Qh2+!\n"
+     "  1... Ke1 2. Rg8 (3. Rg1#)\n"
+     "  1... Kf1 2. Kf3 (3. Qf2#, 3. Qg2#, 3. Qh1#)\n"
+     "    2... Nd3 3. Qg2#\n"
+     "    2... Nd1 3. Qg2#\n"},
     {"mate in 1: a key that mates is not marked", "k7/2P5/1K6/8/8/8/8/8 w - -", 1,
      SolutionForm::full_form, "1. c8=Q#\n1. c8=R#\n"},
 };
@@ -93,46 +124,94 @@ TEST(SolutionForms, HandCheckedSolutions) {
     }
 }
 
-// On fixed-seed mates in 2: the full form has a line for every legal defence of each key, a
-// dual in its lines exactly when the analysis names the theme, and the short form is a choice
-// of its lines, each cut before the other mates.
+// How many times the defence lines name each legal reply of p (Black to move after a key):
+// "1... Nf3 2. ..." names Nf3; "1... N~", "1... Nh3~" and "1... a7~" every move of that man
+// that no other line names.
+std::vector<int> named_replies(Position& p, const std::vector<std::string>& lines) {
+    Move replies[move_list_capacity];
+    const std::vector<Move> legal(replies, legal_moves(p, replies));
+    std::vector<int> named(legal.size());
+    std::vector<std::string> texts;
+    for (Move m : legal) texts.push_back(write_standard_san(m, p));
+    std::vector<int> random_men;
+    for (const std::string& line : lines) {
+        const std::size_t begin = line.find(' ') + 1;
+        const std::string move = line.substr(begin, line.find(' ', begin) - begin);
+        if (move.back() != '~') {
+            for (std::size_t i = 0; i < legal.size(); ++i) named[i] += texts[i] == move;
+            continue;
+        }
+        const std::string man = move.substr(0, move.size() - 1);
+        int from = -1;
+        if (man.size() == 1) {
+            const int kind = static_cast<int>(std::string_view("  RNBQK").find(man[0]));
+            for (int s = 0; s < 64; ++s)
+                if (p.board[s] == -kind) from = s;
+        } else {
+            from = square_at(man.substr(man.size() - 2));
+        }
+        random_men.push_back(from);
+    }
+    for (int from : random_men)
+        for (std::size_t i = 0; i < legal.size(); ++i)
+            if (move_from(legal[i]) == from && named[i] == 0) named[i] = 1;
+    return named;
+}
+
+// On fixed-seed mates in 2: the full form names every legal defence of each key exactly once
+// (a man's moves answered alike as one "~"), shows a dual in its lines exactly when the
+// analysis names the theme, and the short form names each defence at most once, and a man
+// it writes as "~" wholly; its other lines are full lines cut before the other mates.
 TEST(SolutionForms, FormsAgreeWithTheAnalysis) {
     const std::vector<Problem> problems = accepted_problems(2, problem_material(2), 60, 11);
     ASSERT_EQ(problems.size(), 60u);
+    int random_lines = 0;
     for (const Problem& problem : problems) {
         SCOPED_TRACE(problem.board_text);
         Position p;
         std::string error;
         ASSERT_TRUE(read_fen(problem.board_text, p, error)) << error;
         const ProblemAnalysis a = analyse_problem(p, 2, true);
-        const std::vector<FormLine> full =
-            solution_form(p, a, 2, SolutionForm::full_form, write_standard_san);
-        const std::vector<FormLine> short_lines =
-            solution_form(p, a, 2, SolutionForm::short_form, write_standard_san);
-        std::size_t at = 0;
         bool first_key_dual = false;
-        for (std::size_t k = 0; k < a.keys.size(); ++k) {
-            ASSERT_LT(at, full.size());
-            EXPECT_EQ(full[at++].indent, 0);
-            std::size_t defences = 0;
-            for (; at < full.size() && full[at].indent == 1; ++at, ++defences)
-                if (k == 0 && full[at].text.find(", 2. ") != std::string::npos)
-                    first_key_dual = true;
-            const UndoRecord undo = make_move(p, a.keys[k]);
-            Move replies[move_list_capacity];
-            const bool mates = full[at - defences - 1].text.back() == '#';
-            EXPECT_EQ(defences,
-                      mates ? 0 : static_cast<std::size_t>(legal_moves(p, replies) - replies));
-            unmake_move(p, a.keys[k], undo);
+        for (const SolutionForm form : {SolutionForm::full_form, SolutionForm::short_form}) {
+            const std::vector<FormLine> lines = solution_form(p, a, 2, form, write_standard_san);
+            std::size_t at = 0;
+            for (std::size_t k = 0; k < a.keys.size(); ++k) {
+                ASSERT_LT(at, lines.size());
+                EXPECT_EQ(lines[at].indent, 0);
+                const bool mates = lines[at++].text.back() == '#';
+                std::vector<std::string> defences;
+                for (; at < lines.size() && lines[at].indent == 1; ++at) {
+                    defences.push_back(lines[at].text);
+                    random_lines += lines[at].text.find("~ ") != std::string::npos;
+                    if (form == SolutionForm::full_form && k == 0 &&
+                        lines[at].text.find(", 2. ") != std::string::npos)
+                        first_key_dual = true;
+                }
+                const UndoRecord undo = make_move(p, a.keys[k]);
+                const std::vector<int> named = named_replies(p, defences);
+                unmake_move(p, a.keys[k], undo);
+                for (const int times : named)
+                    EXPECT_EQ(times, form == SolutionForm::short_form ? std::min(times, 1)
+                                     : mates                          ? 0
+                                                                      : 1);
+            }
+            EXPECT_EQ(at, lines.size());
         }
-        EXPECT_EQ(at, full.size());
         EXPECT_EQ(first_key_dual,
                   std::find(a.themes.begin(), a.themes.end(), "dual") != a.themes.end());
-        for (const FormLine& line : short_lines)
+        const std::vector<FormLine> full =
+            solution_form(p, a, 2, SolutionForm::full_form, write_standard_san);
+        for (const FormLine& line :
+             solution_form(p, a, 2, SolutionForm::short_form, write_standard_san)) {
+            if (line.text.find("~ ") != std::string::npos) continue;
+            const std::string text = line.text.substr(0, line.text.find(" (refutes "));
             EXPECT_TRUE(std::any_of(full.begin(), full.end(), [&](const FormLine& f) {
-                return f.indent == line.indent && f.text.starts_with(line.text);
+                return f.indent == line.indent && f.text.starts_with(text);
             })) << line.text;
+        }
     }
+    EXPECT_GT(random_lines, 0);
 }
 
 }  // namespace

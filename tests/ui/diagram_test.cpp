@@ -100,7 +100,8 @@ class DiagramTest : public QObject {
     }
 
     // The solution starts with the caption, the themes, the threat when there is one and the
-    // tries, in standard SAN; then every defence with every mate, so that duals show.
+    // tries, in standard SAN; then every defence with every mate, so that duals show, the
+    // king's two flights answered alike as one.
     void showsTheAnalysis() {
         auto d = build_diagram_window();
         show_problem(*d, "6k1/8/8/6K1/8/8/8/3Q4 w - -", "Kg6", 2, 1);
@@ -109,8 +110,7 @@ class DiagramTest : public QObject {
                  "Themes: mateIn2 quietMove flightTaking threat pureMate modelMate uniqueKey\n"
                  "Threat: Qd8#\n\n"
                  "1. Kg6! (2. Qd8#)\n"
-                 "  1... Kf8 2. Qd8#\n"
-                 "  1... Kh8 2. Qd8#\n");
+                 "  1... K~ 2. Qd8#\n");
         show_problem(*d, "kbK5/pp6/1P6/8/8/8/8/R7 w - -", "Ra6", 2, 2);
         QVERIFY(
             d->lines->toPlainText().startsWith("#2 (3+4)\n"
