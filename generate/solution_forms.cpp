@@ -42,6 +42,14 @@ struct Writer {
         return text + ")";
     }
 
+    // The move as written and, in the full form after a mate, the mate's themes in brackets.
+    std::string mate_marked(Position& p, Move m) const {
+        std::string text = write(m, p);
+        if (form != SolutionForm::full_form || text.empty() || text.back() != '#') return text;
+        const std::string themes = mate_themes_text(p, m);
+        return themes.empty() ? text : text + " [" + themes + "]";
+    }
+
     // The defences of the move node (of the mating side, just played in p, that does not
     // mate), with left moves still to come, its threat t; refutations are the tries'
     // refutations, which the short form shows after a key.
@@ -88,7 +96,7 @@ struct Writer {
         std::string text = number_before(ply, first_ply) + write(reply.move, p) + ' ';
         const UndoRecord reply_undo = make_move(p, reply.move);
         const std::string number = number_before(ply + 1, first_ply);
-        text += number + write(answer.move, p);
+        text += number + mate_marked(p, answer.move);
         KeyThreat t;
         if (!answer.next.empty()) {
             t = key_threat(p, answer.move, left);
@@ -101,7 +109,7 @@ struct Writer {
             for (Move m : same)
                 if (m != answer.move) others.push_back(m);
             others.insert(others.end(), slower.begin(), slower.end());
-            for (Move m : others) text += ", " + number + write(m, p);
+            for (Move m : others) text += ", " + number + mate_marked(p, m);
         }
         out.push_back({indent, text});
         if (!answer.next.empty()) {
@@ -119,8 +127,25 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
                                     SolutionForm form, MoveWriter write) {
     std::vector<FormLine> out;
     const Writer w{form, write, position.side_to_move == white ? 0 : 1, out};
+    // The short form shows what refutes a try by itself.
     std::vector<Move> refutations;
-    for (const Try& t : analysis.tries) refutations.push_back(t.refutation);
+    for (const Try& t : analysis.tries)
+        if (t.refutations.size() == 1) refutations.push_back(t.refutation);
+    const bool full = form == SolutionForm::full_form;
+    if (full) {
+        // The set play: Black's moves as if Black were to move, those that White could mate after.
+        bool any = false;
+        for (const SolutionMove& b : analysis.set_play.next) any = any || !b.next.empty();
+        if (any) {
+            out.push_back({0, "Set play:"});
+            Position pass = position;
+            pass.side_to_move = 1 - position.side_to_move;
+            pass.ep_square = no_square;
+            // Its first move is the other side's first: "1..." for Black, "1." for White.
+            const Writer set_writer{form, write, position.side_to_move == white ? 0 : -1, out};
+            set_writer.defences(pass, analysis.set_play, KeyThreat{}, 1, n - 1, 1, {});
+        }
+    }
     for (std::size_t k = 0; k < analysis.solution.keys.size(); ++k) {
         const SolutionMove& key = analysis.solution.keys[k];
         std::string text = number_before(0, w.first_ply) + write(key.move, position);
@@ -131,6 +156,24 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
         out.push_back({0, text});
         w.defences(position, key, t, 1, n - 1, 1, refutations);
         unmake_move(position, key.move, undo);
+    }
+    if (!full) return out;
+    // The try play: each try as a key is written, then the refutations.
+    for (const Try& t : analysis.tries) {
+        std::string text = number_before(0, w.first_ply) + write(t.move, position) + '?';
+        if (t.stalemate) {
+            out.push_back({0, text + " stalemate"});
+            continue;
+        }
+        const KeyThreat threat = n > 1 ? key_threat(position, t.move, n) : KeyThreat{};
+        const SolutionMove tree = expand_solution(position, t.move, n);
+        const UndoRecord undo = make_move(position, t.move);
+        text += w.threat_mark(position, threat, 0, n - 1);
+        out.push_back({0, text});
+        w.defences(position, tree, threat, 1, n - 1, 1, {});
+        for (const Move r : t.refutations)
+            out.push_back({1, number_before(1, w.first_ply) + write(r, position) + '!'});
+        unmake_move(position, t.move, undo);
     }
     return out;
 }

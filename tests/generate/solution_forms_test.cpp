@@ -29,12 +29,40 @@ const FormRow form_rows[] = {
      "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", 2, SolutionForm::short_form,
      "1. Rg7! (2. Qc8#)\n"
      "  1... Kd8 2. Qf8#\n"},
-    {"full: every defence, both mates after the flight", "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", 2,
-     SolutionForm::full_form,
+    // The tries as Popeye gives them (option try, defence 3, variation): each with every
+    // defence that has a mate, then its refutations.
+    {"full: every defence, both mates after the flight, then the try play",
+     "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", 2, SolutionForm::full_form,
      "1. Rg7! (2. Qc8#)\n"
      "  1... d3 2. Qc8#\n"
      "  1... h2 2. Qc8#\n"
-     "  1... Kd8 2. Qf8#, 2. Qd7#\n"},
+     "  1... Kd8 2. Qf8#, 2. Qd7#\n"
+     "1. Rg8+?\n  1... Ke7!\n"
+     "1. Rd6? zz\n  1... d3!\n  1... h2!\n  1... Ke7!\n"
+     "1. Re6+?\n  1... Kd8!\n  1... Kd7!\n"
+     "1. Qc8+?\n  1... Ke7!\n  1... Kf7!\n"
+     "1. Qf8+?\n  1... Kxf8!\n  1... Kd7!\n"
+     "1. Qd7+?\n  1... Kf8!\n  1... Kxd7!\n"
+     "1. Qf7+?\n  1... Kd8 2. Rg8#\n  1... Kxf7!\n"
+     "1. Qe6+?\n  1... Kf8 2. Rg8#\n  1... Kd8!\n"
+     "1. Qf6? zz\n  1... d3!\n  1... h2!\n  1... Kd7!\n"},
+    // Each pure, model or ideal mate carries its themes: Qd8# after Kf6 Kf8 is not pure, e7
+    // being guarded twice.
+    {"full: the mate themes of each mate", "6k1/8/8/6K1/8/8/8/3Q4 w - -", 2,
+     SolutionForm::full_form,
+     "1. Kg6! (2. Qd8#)\n"
+     "  1... Kf8 2. Qd8# [pureMate modelMate idealMate]\n"
+     "  1... Kh8 2. Qd8# [pureMate modelMate idealMate]\n"
+     "1. Kf6? zz\n  1... Kf8 2. Qd8#\n  1... Kh8!\n  1... Kh7!\n"
+     "1. Kh6? zz\n  1... Kh8 2. Qd8# [pureMate modelMate idealMate]\n  1... Kf8!\n  1... Kf7!\n"
+     "1. Qd8+?\n  1... Kf7!\n  1... Kg7!\n  1... Kh7!\n"
+     "1. Qd7? zz\n  1... Kf8!\n  1... Kh8!\n"
+     "1. Qh5? zz\n  1... Kf8!\n  1... Kg7!\n"
+     "1. Qd4? zz\n  1... Kf8!\n  1... Kf7!\n  1... Kh7!\n"
+     "1. Qf3? zz\n  1... Kh8!\n  1... Kg7!\n  1... Kh7!\n"
+     "1. Qa1? zz\n  1... Kf8!\n  1... Kf7!\n  1... Kh7!\n"
+     "1. Qf1? zz\n  1... Kh8!\n  1... Kg7!\n  1... Kh7!\n"
+     "1. Qh1? zz\n  1... Kf8!\n  1... Kf7!\n  1... Kg7!\n"},
     {"short: checking keys unmarked; a defence that adds a mate shows the new one first; one "
      "that refutes the try Bd4 shows although the threat still mates",
      "r5k1/8/1B3Q2/8/1R6/8/8/1n5K w - -", 2, SolutionForm::short_form,
@@ -76,7 +104,11 @@ const FormRow form_rows[] = {
      "1. Qxd5! (2. Rb3+; checking threat)\n"
      "  1... Ka4 2. Qc5 (3. Ra3#)\n"},
     {"mate in 1: a key that mates is not marked", "k7/2P5/1K6/8/8/8/8/8 w - -", 1,
-     SolutionForm::full_form, "1. c8=Q#\n1. c8=R#\n"},
+     SolutionForm::full_form,
+     "1. c8=Q#\n1. c8=R#\n"
+     "1. c8=N?\n  1... Kb8!\n1. c8=B?\n  1... Kb8!\n1. Kc6?\n  1... Ka7!\n"
+     "1. Ka5?\n  1... Ka7!\n  1... Kb7!\n1. Kb5?\n  1... Ka7!\n  1... Kb7!\n"
+     "1. Kc5?\n  1... Ka7!\n  1... Kb7!\n"},
 };
 
 TEST(SolutionForms, HandCheckedSolutions) {
@@ -110,6 +142,9 @@ TEST(SolutionForms, FormsAgreeWithTheAnalysis) {
         const std::vector<FormLine> short_lines =
             solution_form(p, a, 2, SolutionForm::short_form, write_standard_san);
         std::size_t at = 0;
+        // The set play comes first, one defence a line.
+        if (!full.empty() && full[0].text == "Set play:")
+            for (++at; at < full.size() && full[at].indent == 1;) ++at;
         bool first_key_dual = false;
         for (std::size_t k = 0; k < a.keys.size(); ++k) {
             ASSERT_LT(at, full.size());
@@ -125,7 +160,14 @@ TEST(SolutionForms, FormsAgreeWithTheAnalysis) {
                       mates ? 0 : static_cast<std::size_t>(legal_moves(p, replies) - replies));
             unmake_move(p, a.keys[k], undo);
         }
-        EXPECT_EQ(at, full.size());
+        // Then each try, marked "?", with its play.
+        std::size_t tries = 0;
+        for (; at < full.size(); ++at)
+            if (full[at].indent == 0) {
+                EXPECT_NE(full[at].text.find('?'), std::string::npos) << full[at].text;
+                ++tries;
+            }
+        EXPECT_EQ(tries, a.tries.size());
         EXPECT_EQ(first_key_dual,
                   std::find(a.themes.begin(), a.themes.end(), "dual") != a.themes.end());
         for (const FormLine& line : short_lines)
