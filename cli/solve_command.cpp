@@ -31,6 +31,7 @@ struct SolveOptions {
     bool tree = false;
     bool check_legal = false;
     bool tries = false;
+    std::string max_refutations = std::to_string(default_max_refutations);
     bool themes = false;
     bool keep_going = false;
     std::string format = "epd";
@@ -84,6 +85,10 @@ int run_solve(const SolveOptions& o) {
     std::string error;
     long long depth = 0;
     if (!parse_whole_number("--depth", o.depth, 1, 3, depth, error)) return fail(error);
+    long long max_refutations = 0;
+    if (!parse_whole_number("--max-refutations", o.max_refutations, 1, 16, max_refutations, error))
+        return fail(error);
+    const int bound = static_cast<int>(max_refutations);
     const bool generator = o.rule == "generator";
     if (!generator && o.rule != "standard")
         return fail("--rule must be standard or generator, not " + quoted(o.rule));
@@ -152,12 +157,13 @@ int run_solve(const SolveOptions& o) {
         // One analysis gives all that is asked for, from what the rule found.
         ProblemAnalysis analysis;
         if (has_keys && (o.tries || o.themes || o.tree || !o.solution.empty()))
-            // The short form shows the defences that refute a try: it needs the tries too.
-            analysis = analyse_problem(p, n, o.tries || o.solution == "short", known);
-        // A position without a key can still have tries: the first moves that fail by one
-        // defence only.
+            // The short form shows the defences that refute a try, the full form the try play:
+            // both need the tries too.
+            analysis = analyse_problem(p, n, o.tries || !o.solution.empty(), known, bound);
+        // A position without a key can still have tries: the first moves that fail by a few
+        // defences only.
         else if (o.tries)
-            analysis.tries = find_tries(p, n);
+            analysis.tries = find_tries(p, n, bound);
         // The rule's results, the themes and threat (c1, c2), the failed legality test (c3),
         // then the source's operations as they came, the id among them or last.
         std::string text = write_fen_fields(p) + results;
@@ -247,7 +253,9 @@ void register_solve_command(CLI::App& app) {
                   "Name the first game-legality test each position fails, as c3 \"illegal: ...\"");
     cmd->add_flag("--tries", o->tries,
                   "After each position (and its tree, if any), one line a try: the try and its "
-                  "one refutation");
+                  "refutations, or stalemate");
+    cmd->add_option("--max-refutations", o->max_refutations,
+                    "A try has at most this many refutations, 1 to 16 (default 3)");
     cmd->add_flag("--themes", o->themes,
                   "Add the first key's themes as c1 and, for a threat, the threat as c2");
     add_notation_option(*cmd, o->filters, help);

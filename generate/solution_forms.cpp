@@ -76,6 +76,14 @@ struct Writer {
         return text + ")";
     }
 
+    // The move as written and, in the full form after a mate, the mate's themes in brackets.
+    std::string mate_marked(Position& p, Move m) const {
+        std::string text = write(m, p);
+        if (form != SolutionForm::full_form || text.empty() || text.back() != '#') return text;
+        const std::string themes = mate_themes_text(p, m);
+        return themes.empty() ? text : text + " [" + themes + "]";
+    }
+
     // The defences of the move node (of the mating side, just played in p, that does not
     // mate), with left moves still to come, its threat t, into lines at indent; refuted names
     // the tries that defences of the key refute, which the short form shows and marks.
@@ -207,7 +215,7 @@ struct Writer {
         // Black's answer on the line of White's move goes unnumbered, as in a game's moves:
         // "2. bxa3 b2#". Alternatives after a comma start afresh and carry their numbers.
         const bool black_answers = (ply + 1 + first_ply) % 2 == 1;
-        text += (black_answers ? "" : number) + write(answer.move, p);
+        text += (black_answers ? "" : number) + mate_marked(p, answer.move);
         KeyThreat t;
         if (!answer.next.empty()) {
             t = key_threat(p, answer.move, left);
@@ -220,7 +228,7 @@ struct Writer {
             for (Move m : same)
                 if (m != answer.move) others.push_back(m);
             others.insert(others.end(), slower.begin(), slower.end());
-            for (Move m : others) text += ", " + number + write(m, p);
+            for (Move m : others) text += ", " + number + mate_marked(p, m);
         }
         into.push_back({indent, text});
         if (!answer.next.empty()) {
@@ -254,10 +262,27 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
                                     SolutionForm form, MoveWriter write) {
     std::vector<FormLine> out;
     const Writer w{form, write, position.side_to_move == white ? 0 : 1, out};
+    // The short form shows what refutes a try by itself, and names the try.
     std::vector<Refuted> refuted;
     for (const Try& t : analysis.tries)
-        refuted.push_back(
-            {t.refutation, number_before(0, w.first_ply) + write(t.move, position) + '?'});
+        if (t.refutations.size() == 1)
+            refuted.push_back(
+                {t.refutation, number_before(0, w.first_ply) + write(t.move, position) + '?'});
+    const bool full = form == SolutionForm::full_form;
+    if (full) {
+        // The set play: Black's moves as if Black were to move, those that White could mate after.
+        bool any = false;
+        for (const SolutionMove& b : analysis.set_play.next) any = any || !b.next.empty();
+        if (any) {
+            out.push_back({0, "Set play:"});
+            Position pass = position;
+            pass.side_to_move = 1 - position.side_to_move;
+            pass.ep_square = no_square;
+            // Its first move is the other side's first: "1..." for Black, "1." for White.
+            const Writer set_writer{form, write, position.side_to_move == white ? 0 : -1, out};
+            set_writer.defences(pass, analysis.set_play, KeyThreat{}, 1, n - 1, 1, {}, out);
+        }
+    }
     for (std::size_t k = 0; k < analysis.solution.keys.size(); ++k) {
         const SolutionMove& key = analysis.solution.keys[k];
         std::string text = number_before(0, w.first_ply) + write(key.move, position);
@@ -270,6 +295,24 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
             w.threat_play(position, t, 1);
         w.defences(position, key, t, 1, n - 1, 1, refuted, out);
         unmake_move(position, key.move, undo);
+    }
+    if (!full) return out;
+    // The try play: each try as a key is written, then the refutations.
+    for (const Try& t : analysis.tries) {
+        std::string text = number_before(0, w.first_ply) + write(t.move, position) + '?';
+        if (t.stalemate) {
+            out.push_back({0, text + " stalemate"});
+            continue;
+        }
+        const KeyThreat threat = n > 1 ? key_threat(position, t.move, n) : KeyThreat{};
+        const SolutionMove tree = expand_solution(position, t.move, n);
+        const UndoRecord undo = make_move(position, t.move);
+        text += w.threat_mark(position, threat, 0, n - 1);
+        out.push_back({0, text});
+        w.defences(position, tree, threat, 1, n - 1, 1, {}, out);
+        for (const Move r : t.refutations)
+            out.push_back({1, number_before(1, w.first_ply) + write(r, position) + '!'});
+        unmake_move(position, t.move, undo);
     }
     return out;
 }

@@ -26,6 +26,10 @@ enum class ThemeRuleWhen {
     one_black_man_at_most,
     two_black_men_at_most,
     one_white_man_at_most,
+    seven_men_at_most,
+    eight_to_twelve_men,
+    more_than_seven_men,
+    not_eight_to_twelve_men,
 };
 
 // No problem of a run for which when holds has every theme of with and none of without

@@ -180,18 +180,19 @@ TEST(SolveCommand, TriesThemesAndNotation) {
         "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - - bm Rg7; dm 2; id \"Mate in 2 Test 1\";\n";
     const std::string dual_tries = "  Rg8+? Ke7!\n  Qf7+? Kxf7!\n  Qe6+? Kd8!\n";
     const SolveRow rows[] = {
-        {"tries", {"--tries", morphy}, morphy_line + morphy_tries},
+        {"tries", {"--tries", "--max-refutations", "1", morphy}, morphy_line + morphy_tries},
         {"tree, then tries",
-         {"--tree", "--tries", morphy},
+         {"--tree", "--tries", "--max-refutations", "1", morphy},
          morphy_line + morphy_tree + morphy_tries},
         {"themes of a zugzwang",
          {"--themes", morphy},
          "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang "
-         "uniqueKey\"; id \"Mate in 2 Test 1\";\n"},
+         "uniqueKey setPlay economical miniature\"; id \"Mate in 2 Test 1\";\n"},
         {"themes and the threat",
          {"--themes", threat},
          "6k1/8/8/6K1/8/8/8/3Q4 w - - bm Kg6; dm 2; c1 \"mateIn2 quietMove flightTaking threat "
-         "pureMate modelMate uniqueKey\"; c2 \"threat Qd8#\"; id \"Mate in 2 Test 1\";\n"},
+         "pureMate modelMate idealMate uniqueKey addedMate economical miniature\"; c2 \"threat "
+         "Qd8#\"; id \"Mate in 2 Test 1\";\n"},
         {"no key: nothing added",
          {"--themes", "--tries", "--depth", "3", kiwipete},
          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w - - c0 \"no mate in 3\"; id "
@@ -202,22 +203,42 @@ TEST(SolveCommand, TriesThemesAndNotation) {
          "  Qxe5+? Kg6!\n"},
         // c8=N and c8=B leave only Kb8, Kc6 only Ka7.
         {"standard notation everywhere",
-         {"--notation", "standard", "--depth", "1", "--tree", "--tries", "--themes", promotion},
-         "k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; dm 1; c1 \"mateIn1 check promotion\"; id "
+         {"--notation", "standard", "--depth", "1", "--tree", "--tries", "--max-refutations", "1",
+          "--themes", promotion},
+         "k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; dm 1; c1 \"mateIn1 check promotion "
+         "economical miniature\"; id "
          "\"Mate in 1 Test 1\";\n"
          "  1. c8=Q#\n  1. c8=R#\n  c8=N? Kb8!\n  c8=B? Kb8!\n  Kc6? Ka7!\n"},
         {"standard notation, generator rule",
          {"--notation", "standard", "--depth", "1", "--rule", "generator", promotion},
          "k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; id \"Mate in 1 Test 1\";\n"},
         {"the short solution: the key with its threat, the defence that changes the mate",
-         {"--solution", "short", "--tries", dual},
+         {"--solution", "short", "--tries", "--max-refutations", "1", dual},
          dual_line + "  1. Rg7! (2. Qc8#)\n    1... Kd8 2. Qf8#\n" + dual_tries},
         {"the full solution: every defence, every mate",
-         {"--solution", "full", dual},
+         {"--solution", "full", "--max-refutations", "1", dual},
          dual_line + "  1. Rg7! (2. Qc8#)\n    1... d3 2. Qc8#\n    1... h2 2. Qc8#\n"
-                     "    1... Kd8 2. Qf8#, 2. Qd7#\n"},
+                     "    1... Kd8 2. Qf8#, 2. Qd7#\n"
+                     "  1. Rg8+?\n    1... Ke7!\n"
+                     "  1. Qf7+?\n    1... Kd8 2. Rg8#\n    1... Kxf7!\n"
+                     "  1. Qe6+?\n    1... Kf8 2. Rg8#\n    1... Kd8!\n"},
+        // Up to three refutations by default, as Popeye's option try with defence 3 gives them.
+        {"every refutation of every try",
+         {"--tries", dual},
+         dual_line + "  Rg8+? Ke7!\n  Rd6? d3!, h2!, Ke7!\n  Re6+? Kd8!, Kd7!\n"
+                     "  Qc8+? Ke7!, Kf7!\n  Qf8+? Kxf8!, Kd7!\n  Qd7+? Kf8!, Kxd7!\n"
+                     "  Qf7+? Kxf7!\n  Qe6+? Kd8!\n  Qf6? d3!, h2!, Kd7!\n"},
+        {"at most two refutations",
+         {"--tries", "--max-refutations", "2", dual},
+         dual_line + "  Rg8+? Ke7!\n  Re6+? Kd8!, Kd7!\n  Qc8+? Ke7!, Kf7!\n"
+                     "  Qf8+? Kxf8!, Kd7!\n  Qd7+? Kf8!, Kxd7!\n  Qf7+? Kxf7!\n  Qe6+? Kd8!\n"},
+        // Were Black to pass, Qc7 and Kxa2 would mate in time: the stalemate alone refutes.
+        {"tries refuted by stalemate",
+         {"--tries", "--depth", "3", "--max-refutations", "1", "k7/P6Q/8/8/8/8/p6p/K6R w - -"},
+         "k7/P6Q/8/8/8/8/p6p/K6R w - - bm Kb2; dm 3; id \"Mate in 3 Test 1\";\n"
+         "  Kxa2? stalemate\n  Qb7+? Kxb7!\n  Qc7? stalemate\n  Qe4+? Kxa7!\n"},
         {"the system's notation by default",
-         {"--depth", "1", "--tries", promotion},
+         {"--depth", "1", "--tries", "--max-refutations", "1", promotion},
          "k7/2P5/1K6/8/8/8/8/8 w - - bm c8q# c8r#; dm 1; id \"Mate in 1 Test 1\";\n"
          "  c8n? Kb8!\n  c8b? Kb8!\n  Kc6? Ka7!\n"},
     };
@@ -257,7 +278,8 @@ TEST(SolveCommand, PopeyeFormat) {
                       "  Black Kc1 Ra8 Pb3\n"
                       "Stipulation #3\n"
                       "Option HalfDuplex\n"
-                      "Remark Themes mateIn2 quietMove sacrifice zugzwang uniqueKey dual\n"
+                      "Remark Themes mateIn2 quietMove sacrifice zugzwang uniqueKey dual setPlay "
+                      "missingMate economical miniature\n"
                       "EndProblem\n"});
     const ToolRun refused = run_tool({"solve", "--format", "popeye", "--tree", morphy});
     EXPECT_EQ(refused.status, 2);
@@ -314,7 +336,8 @@ TEST(SolveCommand, SourcesAreKept) {
          {"--themes", "--check-legal", "-"},
          std::string(morphy) + " c1 \"check\"; c2 \"threat Ra7#\"; c3 \"illegal: x\"; id \"M\";\n",
          std::string(morphy) +
-             " bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang uniqueKey\"; id \"M\";\n"},
+             " bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang uniqueKey setPlay "
+             "economical miniature\"; id \"M\";\n"},
         {"Popeye: the id as title, author and source, the rest as remarks",
          {"--format", "popeye", "-"},
          std::string(morphy) + source + "\n",
@@ -353,6 +376,7 @@ TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
         {"no position", {"solve"}, "", "no position"},
         {"depth 0", {"solve", "--depth", "0", morphy}, "", "--depth"},
         {"depth 4", {"solve", "--depth", "4", morphy}, "", "--depth"},
+        {"no refutation", {"solve", "--max-refutations", "0", morphy}, "", "--max-refutations"},
         {"unknown rule", {"solve", "--rule", "helpmate", morphy}, "", "helpmate"},
         {"unknown notation", {"solve", "--notation", "figurine", morphy}, "", "figurine"},
         {"unknown format", {"solve", "--format", "pgn", morphy}, "", "--format"},

@@ -30,12 +30,39 @@ const FormRow form_rows[] = {
      "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", 2, SolutionForm::short_form,
      "1. Rg7! (2. Qc8#)\n"
      "  1... Kd8 2. Qf8#\n"},
-    {"full: every defence, both mates after the flight", "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", 2,
-     SolutionForm::full_form,
+    // The tries as Popeye gives them (option try, defence 3, variation): each with every
+    // defence that has a mate, then its refutations.
+    {"full: every defence, both mates after the flight, then the try play",
+     "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", 2, SolutionForm::full_form,
      "1. Rg7! (2. Qc8#)\n"
      "  1... d3 2. Qc8#\n"
      "  1... h2 2. Qc8#\n"
-     "  1... Kd8 2. Qf8#, 2. Qd7#\n"},
+     "  1... Kd8 2. Qf8#, 2. Qd7#\n"
+     "1. Rg8+?\n  1... Ke7!\n"
+     "1. Rd6? zz\n  1... d3!\n  1... h2!\n  1... Ke7!\n"
+     "1. Re6+?\n  1... Kd8!\n  1... Kd7!\n"
+     "1. Qc8+?\n  1... Ke7!\n  1... Kf7!\n"
+     "1. Qf8+?\n  1... Kxf8!\n  1... Kd7!\n"
+     "1. Qd7+?\n  1... Kf8!\n  1... Kxd7!\n"
+     "1. Qf7+?\n  1... Kd8 2. Rg8#\n  1... Kxf7!\n"
+     "1. Qe6+?\n  1... Kf8 2. Rg8#\n  1... Kd8!\n"
+     "1. Qf6? zz\n  1... d3!\n  1... h2!\n  1... Kd7!\n"},
+    // Each pure, model or ideal mate carries its themes: Qd8# after Kf6 Kf8 is not pure, e7
+    // being guarded twice. After the key both flights are met by the same mate: one line.
+    {"full: the mate themes of each mate", "6k1/8/8/6K1/8/8/8/3Q4 w - -", 2,
+     SolutionForm::full_form,
+     "1. Kg6! (2. Qd8#)\n"
+     "  1... K~ 2. Qd8# [pureMate modelMate idealMate]\n"
+     "1. Kf6? zz\n  1... Kf8 2. Qd8#\n  1... Kh8!\n  1... Kh7!\n"
+     "1. Kh6? zz\n  1... Kh8 2. Qd8# [pureMate modelMate idealMate]\n  1... Kf8!\n  1... Kf7!\n"
+     "1. Qd8+?\n  1... Kf7!\n  1... Kg7!\n  1... Kh7!\n"
+     "1. Qd7? zz\n  1... Kf8!\n  1... Kh8!\n"
+     "1. Qh5? zz\n  1... Kf8!\n  1... Kg7!\n"
+     "1. Qd4? zz\n  1... Kf8!\n  1... Kf7!\n  1... Kh7!\n"
+     "1. Qf3? zz\n  1... Kh8!\n  1... Kg7!\n  1... Kh7!\n"
+     "1. Qa1? zz\n  1... Kf8!\n  1... Kf7!\n  1... Kh7!\n"
+     "1. Qf1? zz\n  1... Kh8!\n  1... Kg7!\n  1... Kh7!\n"
+     "1. Qh1? zz\n  1... Kf8!\n  1... Kf7!\n  1... Kg7!\n"},
     {"short: checking keys unmarked; a defence that adds a mate shows the new one first; one "
      "that refutes the try Bd4 shows although the threat still mates",
      "r5k1/8/1B3Q2/8/1R6/8/8/1n5K w - -", 2, SolutionForm::short_form,
@@ -72,14 +99,42 @@ const FormRow form_rows[] = {
      "1. Qf1+!\n"
      "  1... Ne1 2. Qxe1#\n"},
     {"random moves in the full form: a pawn by its square, a knight by its square beside "
-     "another, the king by its letter; a man with one move keeps it",
+     "another; the king's moves differ by their mate themes; after the try Qh7 the knight's "
+     "moves stay apart, as some of them refute it",
      "1k6/p7/2p4Q/8/8/7n/K7/4n1R1 w - -", 2, SolutionForm::full_form,
      "1. Rg7! (2. Qh8#)\n"
-     "  1... a7~ 2. Qh8#\n"
+     "  1... a7~ 2. Qh8# [pureMate modelMate]\n"
      "  1... c5 2. Qh8#\n"
-     "  1... K~ 2. Qh8#\n"
+     "  1... Ka8 2. Qh8#\n"
+     "  1... Kc8 2. Qh8# [pureMate modelMate]\n"
      "  1... Nh3~ 2. Qh8#\n"
-     "  1... Ne1~ 2. Qh8#\n"},
+     "  1... Ne1~ 2. Qh8#\n"
+     "1. Rg8+?\n"
+     "  1... Kb7!\n"
+     "  1... Kc7!\n"
+     "1. Qf8+?\n"
+     "  1... Kb7!\n"
+     "  1... Kc7!\n"
+     "1. Qh8+?\n"
+     "  1... Kb7!\n"
+     "  1... Kc7!\n"
+     "1. Qh7? (2. Rg8#)\n"
+     "  1... a7~ 2. Rg8# [pureMate modelMate]\n"
+     "  1... c5 2. Rg8#\n"
+     "  1... Ka8 2. Rg8#\n"
+     "  1... Kc8 2. Rg8# [pureMate modelMate]\n"
+     "  1... Nf4 2. Rg8#\n"
+     "  1... Nf2 2. Rg8#\n"
+     "  1... Nd3 2. Rg8#\n"
+     "  1... Nf3 2. Rg8#\n"
+     "  1... Nc2 2. Rg8#\n"
+     "  1... Ng5!\n"
+     "  1... Nxg1!\n"
+     "  1... Ng2!\n"
+     "1. Qd6+?\n"
+     "  1... Ka8!\n"
+     "  1... Kc8!\n"
+     "  1... Kb7!\n"},
     {"short threat: a mate in 1 within a mate in 3; the line runs to its mate",
      "8/8/2Q5/8/1k4K1/1p6/R7/r7 w - -", 3, SolutionForm::short_form,
      "1. Rxa1! (2. Ra4#; short threat)\n"
@@ -107,7 +162,11 @@ const FormRow form_rows[] = {
      "    2... Nd3 3. Qg2#\n"
      "    2... Nd1 3. Qg2#\n"},
     {"mate in 1: a key that mates is not marked", "k7/2P5/1K6/8/8/8/8/8 w - -", 1,
-     SolutionForm::full_form, "1. c8=Q#\n1. c8=R#\n"},
+     SolutionForm::full_form,
+     "1. c8=Q#\n1. c8=R#\n"
+     "1. c8=N?\n  1... Kb8!\n1. c8=B?\n  1... Kb8!\n1. Kc6?\n  1... Ka7!\n"
+     "1. Ka5?\n  1... Ka7!\n  1... Kb7!\n1. Kb5?\n  1... Ka7!\n  1... Kb7!\n"
+     "1. Kc5?\n  1... Ka7!\n  1... Kb7!\n"},
 };
 
 TEST(SolutionForms, HandCheckedSolutions) {
@@ -176,6 +235,9 @@ TEST(SolutionForms, FormsAgreeWithTheAnalysis) {
         for (const SolutionForm form : {SolutionForm::full_form, SolutionForm::short_form}) {
             const std::vector<FormLine> lines = solution_form(p, a, 2, form, write_standard_san);
             std::size_t at = 0;
+            // The full form's set play comes first, one defence a line.
+            if (!lines.empty() && lines[0].text == "Set play:")
+                for (++at; at < lines.size() && lines[at].indent == 1;) ++at;
             for (std::size_t k = 0; k < a.keys.size(); ++k) {
                 ASSERT_LT(at, lines.size());
                 EXPECT_EQ(lines[at].indent, 0);
@@ -195,6 +257,16 @@ TEST(SolutionForms, FormsAgreeWithTheAnalysis) {
                     EXPECT_EQ(times, form == SolutionForm::short_form ? std::min(times, 1)
                                      : mates                          ? 0
                                                                       : 1);
+            }
+            // Then, in the full form, each try, marked "?", with its play.
+            std::size_t tries = 0;
+            for (; form == SolutionForm::full_form && at < lines.size(); ++at)
+                if (lines[at].indent == 0) {
+                    EXPECT_NE(lines[at].text.find('?'), std::string::npos) << lines[at].text;
+                    ++tries;
+                }
+            if (form == SolutionForm::full_form) {
+                EXPECT_EQ(tries, a.tries.size());
             }
             EXPECT_EQ(at, lines.size());
         }
