@@ -4,12 +4,12 @@
 
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
 #include "generate/solving_model.h"
 #include "notation/fen.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
 
 namespace {
 

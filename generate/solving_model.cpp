@@ -7,8 +7,8 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
+#include "problem/directmate.h"
 
 namespace {
 

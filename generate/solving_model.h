@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/position.h"
-#include "generate/solution_lines.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
+#include "problem/solution_lines.h"
 
 // A problem as the person solving it plays it: the side to move in the start position (the
 // solver; White in every generated problem) has depth moves to mate in, and the other side (the

@@ -14,12 +14,12 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/analysis.h"
 #include "generate/problem_game.h"
-#include "generate/solution_lines.h"
 #include "generate/solving_model.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
+#include "problem/analysis.h"
+#include "problem/solution_lines.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 #include "tests/support/files.h"
@@ -296,7 +296,7 @@ std::vector<Move> sorted(std::vector<Move> moves) {
 void check_solver_node(Position& p, const ReadNode& node, int moves, int& seen) {
     ++seen;
     const MoveVerdict verdict = judge_move(p, node.move, moves);
-    ASSERT_TRUE(verdict.is_right()) << write_san(node.move, p);
+    ASSERT_TRUE(verdict.is_right()) << write_system_move(node.move, p);
     const UndoRecord undo = make_move(p, node.move);
     if (verdict.reason == MoveVerdict::solved) {
         EXPECT_TRUE(node.next.empty());

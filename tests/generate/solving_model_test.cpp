@@ -9,10 +9,10 @@
 
 #include "core/attacks.h"
 #include "core/makemove.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 #include "tests/support/problems.h"
@@ -78,7 +78,7 @@ void check_model(const Position& start, int depth, bool plain, Seen& seen) {
         for (std::size_t i = 0; i < legal.size(); ++i) {
             const ReachedPosition::Answer& a = r.answers[i];
             ASSERT_EQ(a.move, legal[i]);
-            SCOPED_TRACE(write_san(a.move, p));
+            SCOPED_TRACE(write_system_move(a.move, p));
             const MoveVerdict& v = a.verdict;
             EXPECT_EQ(v.is_right(), move_forces(p, a.move, left, plain));
             const UndoRecord undo = make_move(p, a.move);
@@ -230,7 +230,7 @@ TEST(SolvingModel, PlaysAProblemThrough) {
     EXPECT_EQ(tried.reason, MoveVerdict::refutes);
     Position after = start;
     make_move(after, move_by_name(start, "a1a5"));
-    EXPECT_EQ(write_san(tried.reply, after), "a6");
+    EXPECT_EQ(write_system_move(tried.reply, after), "a6");
     EXPECT_EQ(wrong_move_reason(tried), "refutes it");
     EXPECT_TRUE(model.played().empty());
     EXPECT_EQ(model.moves_left(), 2);

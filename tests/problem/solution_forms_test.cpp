@@ -1,4 +1,4 @@
-#include "generate/solution_forms.h"
+#include "problem/solution_forms.h"
 
 #include <gtest/gtest.h>
 
