@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/position.h"
+#include "notation/fen.h"
 
 // Problems as composers' tools read them: the problemists' caption and the input language of
 // the Popeye solver.
@@ -21,6 +23,12 @@ std::string problem_caption(const Position& position, int depth);
 // castling squares that have no castling right.
 std::string write_popeye_problem(const Position& position, int depth, bool first,
                                  const std::string& title, const std::string& keys);
+
+// The lines that carry a problem's source into a Popeye problem, from the EPD operations kept
+// of its input line (the id goes into the title): "Author" with each author operation,
+// "Origin" with each source operation, then a "Remark" for each other operation: the remark
+// alone for c0 (none for an empty one), the opcode and its operands as written otherwise.
+std::string write_popeye_source(const std::vector<EpdOperation>& operations);
 
 // What ends a Popeye input file after its last problem.
 inline const char* const popeye_end = "EndProblem\n";

@@ -302,6 +302,69 @@ TEST(SolveCommand, ReadsStandardInput) {
     EXPECT_EQ(lines[2].substr(lines[2].size() - tail.size()), tail);
 }
 
+// A line's own operations (its id, author, source, remarks, anything else) are written back
+// after what solve finds, in their order; the input's claims (bm, dm) and analysis (c1 to
+// c3) give way to solve's own, an id of this system's "Mate in N ..." form to the number
+// in input order, and a remark to the reason when no key is found.
+TEST(SolveCommand, SourcesAreKept) {
+    const std::string source =
+        " id \"Loyd 12\"; author \"S. Loyd\"; source \"Le Sphinx, 1858\"; c0 \"a; b\"; acd 5;";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string output;
+    } rows[] = {
+        {"every source operation kept, false claims replaced",
+         {"-"},
+         std::string(morphy) + " bm Ra5; dm 3;" + source + "\n",
+         std::string(morphy) + " bm Ra6; dm 2;" + source + "\n"},
+        {"the same from an argument",
+         {std::string(morphy) + " dm 1;" + source},
+         "",
+         std::string(morphy) + " bm Ra6; dm 2;" + source + "\n"},
+        {"the system's id renumbered, other operations kept around it",
+         {morphy_black, "-"},
+         std::string(morphy) + " c0 \"Morphy\"; id \"Mate in 2 Test 7\"; pv Ra6;\n",
+         std::string(morphy_black) + " bm Ra3; dm 2; id \"Mate in 2 Test 1\";\n" + morphy +
+             " bm Ra6; dm 2; c0 \"Morphy\"; pv Ra6; id \"Mate in 2 Test 2\";\n"},
+        {"no key: the reason takes the remark's place",
+         {"--depth", "1", "-"},
+         std::string(morphy) + " c0 \"Morphy\"; id \"Morphy 1\";\n",
+         std::string(morphy) + " c0 \"no mate in 1\"; id \"Morphy 1\";\n"},
+        {"themes and legality are solve's own",
+         {"--themes", "--check-legal", "-"},
+         std::string(morphy) + " c1 \"check\"; c2 \"threat Ra7#\"; c3 \"illegal: x\"; id \"M\";\n",
+         std::string(morphy) + " bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang uniqueKey "
+                               "setPlay economical "
+                               "miniature\"; id \"M\";\n"},
+        {"Popeye: the id as title, author and source, the rest as remarks",
+         {"--format", "popeye", "-"},
+         std::string(morphy) + source + "\n",
+         "BeginProblem\n"
+         "Title Loyd 12\n"
+         "Remark #2 (3+4) Forsyth kbK5/pp6/1P6/8/8/8/8/R7 w - -\n"
+         "Remark Key Ra6\n"
+         "Author S. Loyd\n"
+         "Origin Le Sphinx, 1858\n"
+         "Remark a; b\n"
+         "Remark acd 5\n"
+         "Pieces\n"
+         "  White Kc8 Ra1 Pb6\n"
+         "  Black Ka8 Bb8 Pa7b7\n"
+         "Stipulation #2\n"
+         "EndProblem\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args = {"solve"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun r = run_tool(args, row.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, row.output);
+    }
+}
+
 TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
     struct Row {
         const char* name;
@@ -361,31 +424,57 @@ TEST(SolveCommand, EveryLineEndOfStandardInput) {
 }
 
 // Lines are answered as they are read: a bad line stops the run with its number, after the
-// answers to the lines before it.
+// answers to the lines before it. With --keep-going it is reported the same way, left out, and
+// the lines after it are answered (numbered on from the answers written), ending with status
+// 1; a line past the limit still ends the run, as nothing after it can be read.
 TEST(SolveCommand, BadLineOfStandardInputEndsTheAnswers) {
     const std::string first = std::string(morphy) + "\n";
+    const std::string last = std::string("\n") + two_rooks + "\n";
     const struct {
         const char* name;
         std::string input;
         const char* names;
+        bool fatal;
     } rows[] = {
-        {"malformed position", first + "kbK5/pp6 w\n", "line 2 of standard input: "},
-        {"a second position on the line", first + morphy + " " + two_rooks + "\n",
-         "line 2 of standard input: after the four position fields"},
-        {"a bad move counter", first + two_rooks + " 0 -1\n", "line 2 of standard input: move"},
-        {"an operation without its ';'", first + morphy + " bm Ra6\n", "does not end with ';'"},
-        {"a line past the limit", first + std::string(70000, ' ') + morphy + "\n",
-         "line 2 of standard input is too long"},
+        {"malformed position", first + "kbK5/pp6 w" + last, "line 2 of standard input: ", false},
+        {"a second position on the line", first + morphy + " " + two_rooks + last,
+         "line 2 of standard input: after the four position fields", false},
+        {"a bad move counter", first + two_rooks + " 0 -1" + last, "line 2 of standard input: move",
+         false},
+        {"an operation without its ';'", first + morphy + " bm Ra6" + last, "does not end with ';'",
+         false},
+        {"a line past the limit", first + std::string(70000, ' ') + morphy + last,
+         "line 2 of standard input is too long", true},
     };
     const std::string first_answer = run_tool({"solve", morphy}).out;
+    const std::string both_answers = run_tool({"solve", morphy, two_rooks}).out;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const ToolRun r = run_tool({"solve", "-"}, row.input);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, first_answer);
-        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
-        EXPECT_NE(r.err.find(row.names), std::string::npos) << r.err;
+        for (const bool keep_going : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (keep_going ? ", --keep-going" : ""));
+            const ToolRun r =
+                run_tool(keep_going ? std::vector<std::string>{"solve", "--keep-going", "-"}
+                                    : std::vector<std::string>{"solve", "-"},
+                         row.input);
+            const bool goes_on = keep_going && !row.fatal;
+            EXPECT_EQ(r.status, goes_on ? 1 : 2);
+            EXPECT_EQ(r.out, goes_on ? both_answers : first_answer);
+            EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+            EXPECT_NE(r.err.find(row.names), std::string::npos) << r.err;
+        }
     }
+
+    // Every bad line is reported, in order; good input alone exits 0.
+    const ToolRun several =
+        run_tool({"solve", "--keep-going", "-"}, "8/8 w - -\n" + first + "x\n" + morphy_black);
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(lines_of(several.out).size(), 2u) << several.out;
+    const std::vector<std::string> reports = lines_of(several.err);
+    ASSERT_EQ(reports.size(), 2u) << several.err;
+    EXPECT_NE(reports[0].find("line 1 of standard input"), std::string::npos);
+    EXPECT_NE(reports[1].find("line 3 of standard input"), std::string::npos);
+    const ToolRun good = run_tool({"solve", "--keep-going", "-"}, first);
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out, first_answer);
 }
 
 TEST(SolveCommand, UnreadableStandardInputIsAnError) {

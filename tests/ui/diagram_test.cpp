@@ -113,8 +113,7 @@ class DiagramTest : public QObject {
             "Tries: Kf6? Kh8!, Kh7!, Kh6? Kf8!, Kf7!, "));
         QVERIFY(
             d->lines->toPlainText().contains("\n\n1. Kg6! (2. Qd8#)\n"
-                                             "  1... Kf8 2. Qd8# [pureMate modelMate idealMate]\n"
-                                             "  1... Kh8 2. Qd8# [pureMate modelMate idealMate]\n"
+                                             "  1... K~ 2. Qd8# [pureMate modelMate idealMate]\n"
                                              "1. Kf6? zz\n"
                                              "  1... Kf8 2. Qd8#\n"
                                              "  1... Kh8!\n"
@@ -126,7 +125,7 @@ class DiagramTest : public QObject {
             "miniature\n"
             "Tries: Rxa7+? Bxa7!, Ra5? a6!, Ra4? a6!, a5!, Ra3? a6!, a5!, Ra2? a6!, a5!\n\n"
             "Set play:\n"
-            "  1... Bc7 2. Rxa7#\n"));
+            "  1... B~ 2. Rxa7#\n"));
         QVERIFY(
             d->lines->toPlainText().contains("1. Ra6! zz\n"
                                              "  1... bxa6 2. b7#\n"));
