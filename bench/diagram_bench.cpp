@@ -5,8 +5,8 @@
 #include <QApplication>
 
 #include "core/tables.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
+#include "problem/directmate.h"
 #include "run_benchmarks.h"
 #include "ui/diagram.h"
 

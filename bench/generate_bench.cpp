@@ -8,7 +8,7 @@
 #include "generate/material.h"
 #include "generate/parallel_run.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
+#include "problem/exact_mate.h"
 #include "run_benchmarks.h"
 
 // Candidates per second of a batch generation run: the plain one-thread loop (draw, then
@@ -41,7 +41,7 @@ void one_thread(benchmark::State& state, const Material& m) {
     SearchContext context;
     for (auto _ : state) {
         random_position(position, m.counts, 0);
-        benchmark::DoNotOptimize(search_mate(position, plies, context));
+        benchmark::DoNotOptimize(test_exact_mate(position, plies, context));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -5,13 +5,14 @@
 
 #include "core/random.h"
 #include "core/tables.h"
+#include "generate/candidate_checks.h"
 #include "generate/distinct.h"
-#include "generate/legality.h"
 #include "generate/material.h"
 #include "generate/parallel_run.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
+#include "problem/exact_mate.h"
+#include "problem/legality.h"
 #include "run_benchmarks.h"
 
 // What generate --distinct and --legal cost: candidates per second on KQRvKR mate in 2
@@ -64,7 +65,7 @@ void OneThread(benchmark::State& state, bool with_options) {
     long long found = 0;
     for (auto _ : state) {
         random_position(position, kqr_v_kr, 0);
-        if (search_mate(position, 3, context).verdict != MateVerdict::exact) continue;
+        if (test_exact_mate(position, 3, context).verdict != MateVerdict::exact) continue;
         if (with_options) {
             SearchedCandidate searched{position, context.solution_text, nullptr};
             if (!check(searched)) continue;
@@ -102,7 +103,7 @@ void AcceptedWork(benchmark::State& state) {
         char text[fen_text_capacity];
         while (list.size() < 4096) {
             random_position(p, kqr_v_kr, 0);
-            if (search_mate(p, 3, context).verdict != MateVerdict::exact) continue;
+            if (test_exact_mate(p, 3, context).verdict != MateVerdict::exact) continue;
             AcceptedCandidate c;
             write_fen(p, text);
             c.board_text = text;

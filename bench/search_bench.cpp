@@ -4,7 +4,7 @@
 #include "core/tables.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
+#include "problem/exact_mate.h"
 #include "run_benchmarks.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 const PieceCounts kq_v_k = material("KQvK");
 const PieceCounts kqrb_v_krn = material("KQRBvKRN");
 
-// Candidates per second as a run makes them: a random placement, then the mate search.
+// Candidates per second as a run makes them: a random placement, then the exact-mate test.
 void candidates(benchmark::State& state, const PieceCounts& counts) {
     const int n = static_cast<int>(state.range(0));
     seed_random(20240601);
@@ -21,7 +21,7 @@ void candidates(benchmark::State& state, const PieceCounts& counts) {
     long accepted = 0;
     for (auto _ : state) {
         random_position(position, counts, 0);
-        accepted += search_mate(position, 2 * n - 1, context).verdict == MateVerdict::exact;
+        accepted += test_exact_mate(position, 2 * n - 1, context).verdict == MateVerdict::exact;
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["accepted"] =

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/tables.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
 #include "run_benchmarks.h"
 
 // Time to solve one problem completely with the composers' rule on one thread: the shortest

@@ -19,15 +19,16 @@
 #include "cli/options.h"
 #include "cli/problem_output.h"
 #include "core/random.h"
-#include "generate/analysis.h"
+#include "generate/candidate_checks.h"
 #include "generate/distinct.h"
-#include "generate/legality.h"
 #include "generate/parallel_run.h"
 #include "generate/random_position.h"
 #include "generate/shard.h"
 #include "generate/theme_reach.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "notation/text_file.h"
+#include "problem/analysis.h"
+#include "problem/legality.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ int run_generate(const GenerateOptions& o) {
         return fail(error);
     if (const std::string why = themes_out_of_reach(setup, all_of, none_of); !why.empty())
         return fail(why);
-    if (!o.shard.empty() && (o.themes || write != static_cast<MoveWriter>(write_san)))
+    if (!o.shard.empty() && (o.themes || write != static_cast<MoveWriter>(write_system_move)))
         return fail("--themes and --notation apply to written problems, not to a shard");
     const bool to_file = !o.output.empty();
     if (to_file && !output_file_usable(o.output, error)) return fail(error);

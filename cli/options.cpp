@@ -9,9 +9,9 @@
 
 #include "cli/messages.h"
 #include "core/types.h"
-#include "generate/analysis.h"
 #include "notation/standard_san.h"
 #include "notation/text_file.h"
+#include "problem/analysis.h"
 
 std::string empty_option_value(const CLI::App& cmd) {
     for (const CLI::Option* option : cmd.get_options()) {
@@ -172,7 +172,7 @@ KeyMoveFilters key_move_filters(const FilterOptions& options) {
 }
 
 MoveWriter notation_writer(const std::string& notation) {
-    if (notation == "system") return write_san;
+    if (notation == "system") return write_system_move;
     if (notation == "standard") return write_standard_san;
     return nullptr;
 }

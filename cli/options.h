@@ -6,7 +6,7 @@
 
 #include "generate/material.h"
 #include "generate/settings.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 // Values typed on the command line, checked once here. Each parser returns false with error
 // set to a message naming the option and what is wrong with the text.
@@ -65,6 +65,6 @@ void add_notation_option(CLI::App& cmd, FilterOptions& options, const FilterHelp
 
 KeyMoveFilters key_move_filters(const FilterOptions& options);
 
-// The writer --notation names: write_san for system, write_standard_san for standard; null
+// The writer --notation names: write_system_move for system, write_standard_san for standard; null
 // for any other text.
 MoveWriter notation_writer(const std::string& notation);

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "generate/analysis.h"
-#include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/pgn.h"
 #include "notation/popeye.h"
 #include "notation/standard_san.h"
 #include "notation/text_file.h"
+#include "problem/analysis.h"
+#include "problem/solution_lines.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ ProblemOutput::ProblemOutput(bool pgn, int depth, bool to_file, std::string path
 void ProblemOutput::analysed(MoveWriter write, bool themes) {
     write_ = write;
     themes_ = themes;
-    plain_ = write == static_cast<MoveWriter>(write_san) && !themes;
+    plain_ = write == static_cast<MoveWriter>(write_system_move) && !themes;
 }
 
 // Working out a game's solution takes milliseconds at depth 3; done here, as each problem

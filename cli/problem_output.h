@@ -3,7 +3,7 @@
 #include <string>
 
 #include "notation/problem.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 struct ProblemAnalysis;
 
@@ -16,7 +16,7 @@ class ProblemOutput {
 
     // From now on: EPD key moves in write's notation and, with themes, the themes and threat
     // (c1, c2) from the ProblemAnalysis each problem carries, or a Themes tag in PGN. The
-    // records are the plain ones while write is write_san and themes is off.
+    // records are the plain ones while write is write_system_move and themes is off.
     void analysed(MoveWriter write, bool themes);
 
     // From now on: each problem as a Popeye input problem (BeginProblem first, NextProblem
@@ -38,7 +38,7 @@ class ProblemOutput {
     int written_ = 0;
     bool write_failed_ = false;
     bool plain_ = true;
-    MoveWriter write_ = write_san;
+    MoveWriter write_ = write_system_move;
     bool themes_ = false;
     bool popeye_ = false;
     std::string records_;  // what goes into the file, kept for the rename at the end

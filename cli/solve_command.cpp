@@ -10,17 +10,17 @@
 #include "cli/line_reader.h"
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
-#include "generate/legality.h"
-#include "generate/search.h"
-#include "generate/solution_forms.h"
-#include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
+#include "problem/exact_mate.h"
+#include "problem/legality.h"
+#include "problem/solution_forms.h"
+#include "problem/solution_lines.h"
 
 namespace {
 
@@ -64,12 +64,12 @@ std::string generator_results(Position& position, int depth, const KeyMoveFilter
     SearchContext context;
     context.filters = filters;
     const int plies = 2 * depth - 1;
-    const MateSearchResult result = search_mate(position, plies, context);
+    const MateSearchResult result = test_exact_mate(position, plies, context);
     known = {};
     if (result.verdict == MateVerdict::exact) {
         // A mate in exactly depth, whose keys are the composers' keys too.
         known = {depth, moves_by_text(position, context.solution_text), std::nullopt};
-        const std::string keys = write == static_cast<MoveWriter>(write_san)
+        const std::string keys = write == static_cast<MoveWriter>(write_system_move)
                                      ? context.solution_text
                                      : moves_text(position, known.keys, write);
         return " bm " + keys + ";";

@@ -7,30 +7,28 @@
 #include "core/movegen.h"
 #include "core/sides.h"
 
-namespace {
-
-// The answer for a side not in check, which has no meaning as a test of mate: what trying
-// every king step, capture and quiet move onto the king's lines in turn gives.
-int no_reply_among_candidates(Position& p, AttackKind kind) {
+bool no_reply_among_candidates(Position& p, AttackKind kind) {
     const Side side = p.side_to_move;
     const int k = king_square(p, side);
 
     for (Bitboard steps = king_attacks[k] & ~p.occupied; steps; steps &= steps - 1)
-        if (is_legal_move(p, make_move_value(k, lowest_bit(steps)))) return 0;
+        if (is_legal_move(p, make_move_value(k, lowest_bit(steps)))) return false;
 
     Move list[move_list_capacity];
     Move* end = generate_captures(p, side, list);
     for (Move* m = list; m != end; ++m)
-        if (is_legal_move(p, *m)) return 0;
+        if (is_legal_move(p, *m)) return false;
 
     const int checker = kind < 0 ? -kind : kind;
-    if (checker == king || checker == knight || checker == pawn) return 1;
+    if (checker == king || checker == knight || checker == pawn) return true;
 
     end = generate_blocks(p, side, k, list);
     for (Move* m = list; m != end; ++m)
-        if (is_legal_move(p, *m)) return 0;
-    return 1;
+        if (is_legal_move(p, *m)) return false;
+    return true;
 }
+
+namespace {
 
 // In check, the legal replies are found from the check itself instead of playing candidates:
 // a king step to a square nothing attacks with the king lifted; against a single check, a
@@ -38,7 +36,7 @@ int no_reply_among_candidates(Position& p, AttackKind kind) {
 // not pinned (a pinned man can do neither: its line and the checker's meet only at the king).
 // En passant, which empties a third square, is played out.
 template <Side us>
-int no_legal_reply(Position& p, AttackKind kind) {
+bool no_legal_reply(Position& p) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int k = S::king(p);
@@ -46,15 +44,16 @@ int no_legal_reply(Position& p, AttackKind kind) {
     const Bitboard straight = T::rooks(p) | T::queens(p);
     const Bitboard diagonal = T::bishops(p) | T::queens(p);
     const Bitboard checkers = attackers_to(p, k, p.occupied) & T::own(p);
-    if (!checkers) return no_reply_among_candidates(p, kind);
+    if (!checkers) return false;
 
-    if (king_flights<S::them>(p)) return 0;
+    if (king_flights<S::them>(p)) return false;
     // Two checkers, or the other king beside ours: only the king can move.
-    if ((checkers & (checkers - 1)) || (checkers & square_bit[T::king(p)])) return 1;
+    if ((checkers & (checkers - 1)) || (checkers & square_bit[T::king(p)])) return true;
 
     if (p.ep_square != no_square) {
         for (Bitboard b = S::pawn_attackers(p.ep_square) & S::pawns(p); b; b &= b - 1)
-            if (is_legal_move(p, make_move_value(lowest_bit(b), p.ep_square, 0, true))) return 0;
+            if (is_legal_move(p, make_move_value(lowest_bit(b), p.ep_square, 0, true)))
+                return false;
     }
 
     const int checker_square = lowest_bit(checkers);
@@ -65,27 +64,26 @@ int no_legal_reply(Position& p, AttackKind kind) {
 
     const Bitboard pinned = lone_blockers(p, k, straight, diagonal, own);
     const Bitboard pawns = S::pawns(p) & ~pinned;
-    if (S::pawn_attackers(checker_square) & pawns) return 0;
+    if (S::pawn_attackers(checker_square) & pawns) return false;
     if (between_squares) {
         const Bitboard empty = ~p.occupied;
         const Bitboard singles = S::forward(pawns) & empty;
         const Bitboard doubles = S::forward(S::forward(pawns & S::start_row) & empty) & empty;
-        if ((singles | doubles) & between_squares) return 0;
+        if ((singles | doubles) & between_squares) return false;
     }
     for (Bitboard b = S::knights(p) & ~pinned; b; b &= b - 1)
-        if (knight_attacks[lowest_bit(b)] & targets) return 0;
+        if (knight_attacks[lowest_bit(b)] & targets) return false;
     for (Bitboard b = (S::rooks(p) | S::queens(p)) & ~pinned; b; b &= b - 1)
-        if (rook_attacks_from(p, lowest_bit(b)) & targets) return 0;
+        if (rook_attacks_from(p, lowest_bit(b)) & targets) return false;
     for (Bitboard b = (S::bishops(p) | S::queens(p)) & ~pinned; b; b &= b - 1)
-        if (bishop_attacks_from(p, lowest_bit(b)) & targets) return 0;
-    return 1;
+        if (bishop_attacks_from(p, lowest_bit(b)) & targets) return false;
+    return true;
 }
 
 }  // namespace
 
-int is_checkmated(Position& p, AttackKind kind) {
-    return p.side_to_move == white ? no_legal_reply<white>(p, kind)
-                                   : no_legal_reply<black>(p, kind);
+bool is_checkmated(Position& p) {
+    return p.side_to_move == white ? no_legal_reply<white>(p) : no_legal_reply<black>(p);
 }
 
 namespace {
@@ -143,7 +141,7 @@ bool some_candidate_mates(Position& p) {
         bool mates = false;
         if (const AttackKind kind = move_gives_check(p, *m);
             kind && !detail::king_attacked_for<us>(p))
-            mates = is_checkmated(p, kind) != 0;
+            mates = is_checkmated(p);
         detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) return true;
     }

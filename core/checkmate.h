@@ -2,15 +2,18 @@
 
 #include "core/position.h"
 
-// For a side to move that is in check: 1 when it has no legal reply, else 0. Worked out from
-// the check without playing moves (en passant aside): king steps to squares nothing attacks,
-// then, against a single check, captures of the checker and interpositions (none against a
-// pawn, knight or the adjacent king, whose checks cannot be blocked) by men that are not
-// pinned. kind, the checker's (0: not named), matters only to a side not in check, for which
-// the answer is no stalemate or mobility test: it tries king steps to empty squares, every
-// capture and, unless kind names a pawn, knight or king, every quiet move onto the king's
-// lines. The position is unchanged on return.
-int is_checkmated(Position& position, AttackKind kind);
+// Whether the side to move is mated: in check with no legal reply; false for a side not in
+// check. Worked out from the check without playing moves (en passant aside): king steps to
+// squares nothing attacks, then, against a single check, captures of the checker and
+// interpositions (none against a pawn, knight or the adjacent king, whose checks cannot be
+// blocked) by men that are not pinned. The position is unchanged on return.
+bool is_checkmated(Position& position);
+
+// For a side not in check, where it has no meaning as a test of mate or stalemate: whether
+// none of its king steps to empty squares, its captures and, unless kind names a pawn, knight
+// or king, its quiet moves onto the king's lines is legal. The position is unchanged on
+// return.
+bool no_reply_among_candidates(Position& position, AttackKind kind);
 
 // The moves of the side to move that may mate, in generate_moves order: a superset of its
 // mating moves, legal or not, found without playing any. Writes from out and returns one past

@@ -13,9 +13,6 @@ using Side = int;
 using Move = std::uint16_t;
 // 0 no attack, else the absolute piece code of the first attacker found (6: kings adjacent).
 using AttackKind = int;
-// Room for the product of two 64-bit counts before a division. GCC and clang both have the
-// type; __extension__ says it is used on purpose, so -Wpedantic stays on for everything else.
-__extension__ using Int128 = __int128;
 
 constexpr Side white = 0;
 constexpr Side black = 1;
@@ -35,7 +32,7 @@ constexpr int black_king_side = 4;
 constexpr int black_queen_side = 8;
 
 constexpr Move ep_flag = 32768;
-// Stands for "no move"; the SAN writer prints it as the empty text.
+// Stands for "no move"; the move writers print it as the empty text.
 constexpr Move no_move = 0xFFFF;
 
 // Room of every move list. A side has at most 17 men (king, two each of queen, rook, knight

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "generate/analysis.h"
-#include "generate/directmate.h"
-#include "generate/search.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
+#include "problem/exact_mate.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 
@@ -103,23 +103,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "dm " + std::to_string(solved.shortest) + " against " + std::to_string(shortest));
         if (solved.keys != keys)
             fault("solver and plain walk differ", fen, n,
-                  moves_text(position, solved.keys, write_san) + " against " +
-                      moves_text(position, keys, write_san));
+                  moves_text(position, solved.keys, write_system_move) + " against " +
+                      moves_text(position, keys, write_system_move));
     }
 
     SearchContext context;
     context.filters = filters;
     const int plies = 2 * n - 1;
-    const MateSearchResult result = search_mate(position, plies, context);
-    unchanged("search_mate");
+    const MateSearchResult result = test_exact_mate(position, plies, context);
+    unchanged("test_exact_mate");
     if (result.verdict == MateVerdict::exact) {
         if (solved.shortest != n)
             fault("accepted without the solver's dm N", fen, n,
                   "dm " + std::to_string(solved.shortest));
-        if (context.solution_text != moves_text(position, solved.keys, write_san))
-            fault(
-                "accepted with other keys than the solver's", fen, n,
-                context.solution_text + " against " + moves_text(position, solved.keys, write_san));
+        if (context.solution_text != moves_text(position, solved.keys, write_system_move))
+            fault("accepted with other keys than the solver's", fen, n,
+                  context.solution_text + " against " +
+                      moves_text(position, solved.keys, write_system_move));
     }
     return 0;
 }

@@ -16,7 +16,7 @@
 
 #include "generate/shard.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "generate/material.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -60,4 +61,25 @@ PieceCounts material(std::string_view signature) {
     std::string error;
     if (!parse_material(std::string(signature), counts, error)) throw std::invalid_argument(error);
     return counts;
+}
+
+LegalityVerdict material_legality(const PieceCounts& counts) {
+    auto of = [&counts](Side side, int kind) {
+        return counts[(side == white ? 1 : -1) * kind + 6];
+    };
+    for (Side side : {white, black}) {
+        int men = 1;
+        for (int kind = pawn; kind <= queen; ++kind) men += of(side, kind);
+        if (of(side, pawn) > 8) return {LegalityFault::too_many_pawns, side, of(side, pawn)};
+        if (men > 16) return {LegalityFault::too_many_men, side, men};
+    }
+    for (Side side : {white, black}) {
+        // Bishops split between the square colours need the fewest promotions.
+        auto beyond = [&](int kind, int start) { return std::max(0, of(side, kind) - start); };
+        const int needed =
+            beyond(queen, 1) + beyond(rook, 2) + beyond(knight, 2) + beyond(bishop, 2);
+        const int missing = 8 - of(side, pawn);
+        if (needed > missing) return {LegalityFault::promotions, side, needed, missing};
+    }
+    return {};
 }

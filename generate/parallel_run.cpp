@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
+#include "problem/exact_mate.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ struct Pipeline {
     // The run's settings, written while stop is set.
     int plies = 0;
     KeyMoveFilters filters;
-    int no_seventh_rank_pawns = 0;
+    bool no_seventh_rank_pawns = false;
     const RunHooks* hooks = nullptr;
     RandomGenerator generator = RandomGenerator::lcg;
     std::uint64_t philox_seed = 0;
@@ -181,7 +181,7 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
         }
         const RunHooks& hooks = *pipe.hooks;
         if (hooks.screen && !hooks.screen(position)) continue;
-        if (search_mate(position, pipe.plies, context).verdict != MateVerdict::exact) continue;
+        if (test_exact_mate(position, pipe.plies, context).verdict != MateVerdict::exact) continue;
         AcceptedCandidate candidate;
         if (hooks.check) {
             SearchedCandidate searched{position, context.solution_text, nullptr};

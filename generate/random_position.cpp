@@ -37,13 +37,13 @@ void load_men(Position& p, const int* codes, const int* squares, int men) {
 
 // The pawn rules rely on the draw range 0..32767: 48 squares of 682 or 683 values, or 40
 // squares of 819 or 820, so no pawn is placed on rank 1 or 8.
-int placement_square(int code, int r, int no_seventh_rank_pawns) {
+int placement_square(int code, int r, bool no_seventh_rank_pawns) {
     if (code == pawn) return no_seventh_rank_pawns ? 16 + ((5 * r) >> 12) : 8 + ((3 * r) >> 11);
     if (code == -pawn) return no_seventh_rank_pawns ? 8 + ((5 * r) >> 12) : 8 + ((3 * r) >> 11);
     return r >> 9;
 }
 
-void random_position(Position& position, const PieceCounts& counts, int no_seventh_rank_pawns) {
+void random_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns) {
     std::uint32_t state = random_state;
     random_position(position, counts, no_seventh_rank_pawns, state);
     random_state = state;
@@ -89,7 +89,8 @@ struct PhiloxDraws {
 };
 
 template <class Draws>
-void place(Position& position, const PieceCounts& counts, int no_seventh_rank_pawns, Draws& draws) {
+void place(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns,
+           Draws& draws) {
     assert(check_piece_counts(counts).empty());
     int codes[most_men];
     int squares[most_men];
@@ -116,19 +117,19 @@ void place(Position& position, const PieceCounts& counts, int no_seventh_rank_pa
 
 }  // namespace
 
-void random_position(Position& position, const PieceCounts& counts, int no_seventh_rank_pawns,
+void random_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns,
                      std::uint32_t& state) {
     LcgDraws draws{state};
     place(position, counts, no_seventh_rank_pawns, draws);
 }
 
-void philox_position(Position& position, const PieceCounts& counts, int no_seventh_rank_pawns,
+void philox_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns,
                      std::uint64_t seed, long long index) {
     PhiloxDraws draws(seed, index);
     place(position, counts, no_seventh_rank_pawns, draws);
 }
 
-CandidateSkipper::CandidateSkipper(const PieceCounts& counts, int no_seventh_rank_pawns) {
+CandidateSkipper::CandidateSkipper(const PieceCounts& counts, bool no_seventh_rank_pawns) {
     assert(check_piece_counts(counts).empty());
     for (int code = -king; code <= king; ++code) {
         for (int placed = 0; placed < counts[code + 6]; ++placed) {
@@ -199,7 +200,7 @@ void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws) const {
     draws += made;
 }
 
-void skip_random_position(const PieceCounts& counts, int no_seventh_rank_pawns,
+void skip_random_position(const PieceCounts& counts, bool no_seventh_rank_pawns,
                           std::uint32_t& state) {
     CandidateSkipper(counts, no_seventh_rank_pawns).skip(state);
 }

@@ -9,9 +9,9 @@
 // Places the pieces that counts asks for on random free squares, drawing from next_random,
 // in piece-code order -6 up to 6, redrawing a square that is taken and starting over when
 // either king is attacked. White to move. counts must have passed check_piece_counts.
-void random_position(Position& position, const PieceCounts& counts, int no_seventh_rank_pawns);
+void random_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns);
 // The same, drawing from state instead of next_random's.
-void random_position(Position& position, const PieceCounts& counts, int no_seventh_rank_pawns,
+void random_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns,
                      std::uint32_t& state);
 
 // Where a run's draws come from. lcg: next_random's sequence from a 32-bit seed, one candidate
@@ -23,7 +23,7 @@ enum class RandomGenerator { lcg, philox };
 // rules, the men in the same order, the same king test; only the draws differ. Draw d of
 // attempt a (each king-test restart is a new attempt) is 15 bits of Philox4x32-10 at counter
 // (index, a, d / 8) under key seed.
-void philox_position(Position& position, const PieceCounts& counts, int no_seventh_rank_pawns,
+void philox_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns,
                      std::uint64_t seed, long long index);
 
 // Advances a generator state past candidates exactly as random_position would, without
@@ -33,7 +33,7 @@ void philox_position(Position& position, const PieceCounts& counts, int no_seven
 class CandidateSkipper {
   public:
     // counts must have passed check_piece_counts.
-    CandidateSkipper(const PieceCounts& counts, int no_seventh_rank_pawns);
+    CandidateSkipper(const PieceCounts& counts, bool no_seventh_rank_pawns);
     // Past one candidate.
     void skip(std::uint32_t& state) const;
     // The same, adding the draws it made to draws.
@@ -52,13 +52,13 @@ class CandidateSkipper {
 };
 
 // One candidate, for a single use; a run keeps a CandidateSkipper.
-void skip_random_position(const PieceCounts& counts, int no_seventh_rank_pawns,
+void skip_random_position(const PieceCounts& counts, bool no_seventh_rank_pawns,
                           std::uint32_t& state);
 
 // The square that draw r (0..32767) gives a piece of the given code: r >> 9 for kings and
 // pieces; pawns keep off ranks 1 and 8, and with no_seventh_rank_pawns also off their own
 // seventh rank.
-int placement_square(int code, int r, int no_seventh_rank_pawns);
+int placement_square(int code, int r, bool no_seventh_rank_pawns);
 
 // Empty when random_position can always place counts (one king a side, every count within
 // the dialog's bounds: at most 2 queens, rooks, knights and bishops and 8 pawns a side);

@@ -15,7 +15,7 @@ int run_batch(const RunSettings& settings, int requested, int& found, int tested
         // The counts and flags may change between tries; each try sees them as they are.
         random_position(position, settings.counts, settings.no_seventh_rank_pawns);
         context.filters = settings.filters;
-        const MateSearchResult result = search_mate(position, plies, context);
+        const MateSearchResult result = test_exact_mate(position, plies, context);
         if (tested % 10 == 0) effects.show_tested(tested);
         if (result.verdict != MateVerdict::exact) {
             // Every tick makes at least 21 tries; after that the first rejection ends it.

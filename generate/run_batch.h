@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "generate/search.h"
 #include "generate/settings.h"
 #include "notation/problem.h"
+#include "problem/exact_mate.h"
 
 // What a run does to the window: show the tested and found counters, append a board text to
 // the list. The dialog and the tests each supply one.

@@ -6,6 +6,7 @@
 
 #include "core/types.h"
 #include "notation/problem.h"
+#include "problem/exact_mate.h"
 
 // How many pieces of each code to place, entry p + 6 for piece code p.
 using PieceCounts = std::array<int, 13>;
@@ -18,27 +19,20 @@ constexpr int piece_count_limit(int kind) {
     return kind == king ? 1 : kind == pawn ? 8 : 2;
 }
 
-// The key-move filters, read at the root of the mate search.
-struct KeyMoveFilters {
-    int no_check_first = 0;
-    int no_capture_first = 0;
-    int one_solution_only = 0;
-};
-
 // What a run asks for, however it is set (the dialog's controls, the command line's options):
 // the material, the depth, the key-move filters and the pawn rule. The run driver's RunSetup
 // is these and how far to run.
 struct RunSettings {
     PieceCounts counts = default_piece_counts;
-    int depth = 2;  // N: a candidate is accepted when search_mate finds exactly 2N - 1 plies
+    int depth = 2;  // N: a candidate is accepted when test_exact_mate finds exactly 2N - 1 plies
     KeyMoveFilters filters;
-    int no_seventh_rank_pawns = 0;
+    bool no_seventh_rank_pawns = false;
 };
 
 // What the dialog keeps of a run: its progress and the problems it has shown. The dialog
 // owns one; the run driver's results advance found and tested.
 struct GenerationState {
-    int running = 0;
+    bool running = false;
     int requested = 0;
     int found = 0;
     int tested = 0;

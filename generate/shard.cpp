@@ -7,9 +7,13 @@
 
 #include "core/types.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 namespace {
+
+// Room for the product of two 64-bit counts before a division. GCC and clang both have the
+// type; __extension__ says it is used on purpose, so -Wpedantic stays on for everything else.
+__extension__ using Int128 = __int128;
 
 std::string hex16(std::uint64_t value) {
     char text[17];

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/types.h"
-#include "generate/analysis.h"
+#include "problem/analysis.h"
 
 namespace {
 
@@ -146,13 +146,13 @@ bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
         case W::not_depth_3:
             return s.depth != 1 + static_cast<int>(rule.when) - static_cast<int>(W::not_depth_1);
         case W::no_check_first:
-            return s.filters.no_check_first != 0;
+            return s.filters.no_check_first;
         case W::no_capture_first:
-            return s.filters.no_capture_first != 0;
+            return s.filters.no_capture_first;
         case W::one_solution:
-            return s.filters.one_solution_only != 0;
+            return s.filters.one_solution_only;
         case W::no_seventh_rank_pawns:
-            return s.no_seventh_rank_pawns != 0;
+            return s.no_seventh_rank_pawns;
         case W::no_white_pawn:
             return white_pawns == 0;
         case W::bare_black_king:

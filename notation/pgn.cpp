@@ -3,8 +3,8 @@
 #include "core/makemove.h"
 #include "notation/epd.h"
 #include "notation/fen.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
 #include "notation/text_file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "notation/coordinates.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 char* write_standard_san(char* out, Move move, Position& position) {
     const int from = move_from(move), to = move_to(move);

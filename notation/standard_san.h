@@ -12,8 +12,8 @@ constexpr int standard_san_text_capacity = 10;
 // readers expect it, at out and returns the position of the zero byte written: the origin's
 // file, else its rank, else both, only when another legal move of the same kind of piece
 // reaches the same square; "=Q" style promotions; pawn captures by their file and "x"; "O-O"
-// and "O-O-O" for castling; "+" or "#". The system's own key-move text (write_san) is a different
-// notation. The position is played on and restored.
+// and "O-O-O" for castling; "+" or "#". The system's own key-move text (write_system_move) is a
+// different notation. The position is played on and restored.
 char* write_standard_san(char* out, Move move, Position& position);
 std::string write_standard_san(Move move, Position& position);
 

@@ -12,15 +12,15 @@
 #include <map>
 
 #include "core/makemove.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
-#include "generate/epd_claims.h"
-#include "generate/solution_forms.h"
-#include "generate/solution_lines.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
+#include "problem/epd_claims.h"
+#include "problem/solution_forms.h"
+#include "problem/solution_lines.h"
 #include "render/board_drawing.h"
 
 namespace {

@@ -16,13 +16,13 @@
 #include <optional>
 
 #include "core/position.h"
-#include "generate/analysis.h"
-#include "generate/solution_forms.h"
 #include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
 #include "notation/standard_san.h"
 #include "notation/text_file.h"
+#include "problem/analysis.h"
+#include "problem/solution_forms.h"
 #include "render/board_drawing.h"
 #include "render/diagram_image.h"
 #include "ui/platform_dialogs.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "core/random.h"
-#include "generate/solution_lines.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"
+#include "problem/solution_lines.h"
 #include "render/workbook.h"
 #include "ui/diagram.h"
 #include "ui/dialog_parts.h"
@@ -119,10 +119,9 @@ RunSettings shown_settings(const MainDialog& d) {
     RunSettings settings;
     settings.counts = shown_counts(d);
     settings.depth = d.state.mate_depth;
-    settings.filters = {d.no_check_first->isChecked() ? 1 : 0,
-                        d.no_capture_first->isChecked() ? 1 : 0,
-                        d.one_solution_only->isChecked() ? 1 : 0};
-    settings.no_seventh_rank_pawns = d.no_seventh_rank_pawns->isChecked() ? 1 : 0;
+    settings.filters = {d.no_check_first->isChecked(), d.no_capture_first->isChecked(),
+                        d.one_solution_only->isChecked()};
+    settings.no_seventh_rank_pawns = d.no_seventh_rank_pawns->isChecked();
     return settings;
 }
 
@@ -204,7 +203,7 @@ bool show_results(MainDialog& d, bool everything) {
 void abort_dialog_run(MainDialog& d) {
     GenerationState& state = d.state.generation_state;
     if (!state.running) return;
-    state.running = 0;
+    state.running = false;
     if (batch_run_taken_from(d.worker)) {
         stop_batch_run(d.worker);
         show_results(d, true);
@@ -232,7 +231,7 @@ void start_run(MainDialog& d) {
     if (d.diagram) clear_problem(*d.diagram);
     state.found = 0;
     state.tested = 0;
-    state.running = 1;
+    state.running = true;
     state.run_depth = d.state.mate_depth;
     d.state.saved_problems = 0;
     d.save->setText("Save");
@@ -396,7 +395,7 @@ void timer_tick(MainDialog& d) {
         if (show_results(d, false) || state.found >= state.requested) let_batch_run_go(d.worker);
     }
     if (state.running && !batch_run_taken_from(d.worker)) {
-        state.running = 0;
+        state.running = false;
         show_run_status(d, "finished");
     }
     apply_positions_floor(d);

@@ -47,11 +47,11 @@ constexpr std::array<PieceCode, 5> grid_pieces = {queen, rook, knight, bishop, p
 // from what the run hands over.
 struct DialogState {
     PieceCounts piece_counts = default_piece_counts;
-    // The check boxes as the last Generate found them, 0 or 1.
-    int no_check_first = 0;
-    int no_capture_first = 0;
-    int one_solution_only = 0;
-    int no_seventh_rank_pawns = 0;
+    // The check boxes as the last Generate found them.
+    bool no_check_first = false;
+    bool no_capture_first = false;
+    bool one_solution_only = false;
+    bool no_seventh_rank_pawns = false;
     int mate_depth = 2;  // 1..3
     GenerationState generation_state;
     // How many of the list's problems the last successful save since Generate wrote; the rest

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/makemove.h"
-#include "generate/analysis.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
+#include "problem/analysis.h"
 #include "tests/cli/tool_runner.h"
 
 using namespace tool_test;

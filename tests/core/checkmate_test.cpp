@@ -18,41 +18,48 @@ struct MateCase {
     const char* placement;
     Side side;
     const char* ep;
-    AttackKind kind;
-    int expected;
+    bool mated;
 };
 
 TEST(IsCheckmated, NamedPositions) {
     const MateCase cases[] = {
         // h8 is attacked through the emptied g8 once the king stands on it.
-        {"back rank", "4R1k1/5ppp/8/8/8/8/8/K7", black, "-", 0, 1},
-        {"back rank, kind named", "4R1k1/5ppp/8/8/8/8/8/K7", black, "-", 2, 1},
-        {"back rank, bishop blocks on f8", "4R1k1/5ppp/3b4/8/8/8/8/K7", black, "-", 0, 0},
-        {"back rank, bishop blocks, kind named", "4R1k1/5ppp/3b4/8/8/8/8/K7", black, "-", 2, 0},
-        {"knight check, king steps to g8", "7k/5Npp/8/8/8/8/8/K7", black, "-", 0, 0},
-        {"smothered, knight named", "6rk/5Npp/8/8/8/8/8/K7", black, "-", 3, 1},
-        {"smothered, blocks tried and failing", "6rk/5Npp/8/8/8/8/8/K7", black, "-", 0, 1},
-        {"pinned interposer", "R6k/6pn/8/8/8/8/8/K6R", black, "-", 0, 1},
-        {"interposer free without the h1 rook", "R6k/6pn/8/8/8/8/8/K7", black, "-", 0, 0},
-        {"en passant is the only reply", "8/8/p7/Pp6/KN6/PP6/8/7k", white, "b6", 1, 0},
-        {"no en passant square", "8/8/p7/Pp6/KN6/PP6/8/7k", white, "-", 1, 1},
-        {"no en passant square, kind unnamed", "8/8/p7/Pp6/KN6/PP6/8/7k", white, "-", 0, 1},
-        {"king takes the undefended queen", "7k/6Q1/8/8/8/8/8/K7", black, "-", 0, 0},
-        {"king takes the undefended queen, kind named", "7k/6Q1/8/8/8/8/8/K7", black, "-", 5, 0},
-        {"queen defended by a knight", "7k/6Q1/8/5N2/8/8/8/K7", black, "-", 0, 1},
+        {"back rank", "4R1k1/5ppp/8/8/8/8/8/K7", black, "-", true},
+        {"back rank, bishop blocks on f8", "4R1k1/5ppp/3b4/8/8/8/8/K7", black, "-", false},
+        {"knight check, king steps to g8", "7k/5Npp/8/8/8/8/8/K7", black, "-", false},
+        {"smothered, blocks tried and failing", "6rk/5Npp/8/8/8/8/8/K7", black, "-", true},
+        {"pinned interposer", "R6k/6pn/8/8/8/8/8/K6R", black, "-", true},
+        {"interposer free without the h1 rook", "R6k/6pn/8/8/8/8/8/K7", black, "-", false},
+        {"en passant is the only reply", "8/8/p7/Pp6/KN6/PP6/8/7k", white, "b6", false},
+        {"no en passant square", "8/8/p7/Pp6/KN6/PP6/8/7k", white, "-", true},
+        {"king takes the undefended queen", "7k/6Q1/8/8/8/8/8/K7", black, "-", false},
+        {"queen defended by a knight", "7k/6Q1/8/5N2/8/8/8/K7", black, "-", true},
         // Rook e1 and knight f2 both check: taking either one leaves the other.
-        {"double check, no king step", "1k6/8/8/8/3B4/8/5nPP/R3r2K", white, "-", 0, 1},
-        {"double check, king steps to g2", "1k6/8/8/8/3B4/8/5n1P/R3r2K", white, "-", 0, 0},
-        // Not in check: quiet moves off the king's lines are never tried.
-        {"not in check, hemmed-in king", "6bk/p5pp/7n/8/8/8/8/K7", black, "-", 0, 1},
+        {"double check, no king step", "1k6/8/8/8/3B4/8/5nPP/R3r2K", white, "-", true},
+        {"double check, king steps to g2", "1k6/8/8/8/3B4/8/5n1P/R3r2K", white, "-", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.placement);
         Position p = board_position(c.placement, c.side, c.ep);
         const Position before = p;
-        EXPECT_EQ(is_checkmated(p, c.kind), c.expected);
+        EXPECT_EQ(is_checkmated(p), c.mated);
         EXPECT_EQ(position_difference(p, before), "");
     }
+}
+
+// Not in check there is no mate, whatever the king's men leave it; the candidate replies are
+// a question of their own, and quiet moves off the king's lines are never tried.
+TEST(NoReplyAmongCandidates, SideNotInCheck) {
+    Position p = board_position("6bk/p5pp/7n/8/8/8/8/K7", black, "-");
+    const Position before = p;
+    EXPECT_FALSE(is_checkmated(p));
+    EXPECT_TRUE(no_reply_among_candidates(p, 0));
+    EXPECT_TRUE(no_reply_among_candidates(p, knight));
+    EXPECT_EQ(position_difference(p, before), "");
+    // The rook's steps onto the eighth rank and the h-file are tried unless a knight is named.
+    Position rook = board_position("6bk/6pp/8/8/8/8/1r6/K7", black, "-");
+    EXPECT_TRUE(no_reply_among_candidates(rook, knight));
+    EXPECT_FALSE(no_reply_among_candidates(rook, 0));
 }
 
 // has_mating_move plays only the moves its screens let through (checks that take every

@@ -145,7 +145,7 @@ struct CrossCheck {
         const AttackKind kind = king_attacked(p, side);
         if (depth == 0) {
             ++leaves;
-            if (kind) check_mate_test(p, kind, has_legal_move(p, list, end));
+            if (kind) check_mate_test(p, has_legal_move(p, list, end));
             return;
         }
         bool any_legal = false;
@@ -169,7 +169,7 @@ struct CrossCheck {
             if (const std::string diff = position_difference(p, before); !diff.empty())
                 fail(before, "taking back " + move_text(*m) + " changed " + diff);
         }
-        if (kind) check_mate_test(p, kind, any_legal);
+        if (kind) check_mate_test(p, any_legal);
         // is_legal_move leaves a castling's rook and the rights alone; the list must not show it.
         const MoveList listed(p);
         if (!std::equal(listed.begin(), listed.end(), legal.begin(), legal.end()))
@@ -187,18 +187,15 @@ struct CrossCheck {
         return false;
     }
 
-    // In check: mate exactly when the full generator has no legal move, with the checker
-    // named or not; and the test leaves the position as it found it.
-    void check_mate_test(Position& p, AttackKind kind, bool any_legal) {
+    // In check: mate exactly when the full generator has no legal move; and the test leaves
+    // the position as it found it.
+    void check_mate_test(Position& p, bool any_legal) {
         ++checks;
         mates += !any_legal;
         const Position before = p;
-        for (AttackKind k : {AttackKind{0}, kind}) {
-            if (is_checkmated(p, k) != (any_legal ? 0 : 1))
-                fail(p, "is_checkmated(kind " + std::to_string(k) + ") is not " +
-                            (any_legal ? "0" : "1"));
-            if (!(p == before)) fail(before, "is_checkmated changed the position");
-        }
+        if (is_checkmated(p) == any_legal)
+            fail(p, std::string("is_checkmated is not ") + (any_legal ? "false" : "true"));
+        if (!(p == before)) fail(before, "is_checkmated changed the position");
     }
 
     // The captures are exactly the full list's captures and the blocks exactly its quiet

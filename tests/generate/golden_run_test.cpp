@@ -9,7 +9,7 @@
 #include "generate/material.h"
 #include "generate/run_batch.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "tests/support/brute_force.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct GoldenRun {
     const char* name;
     std::uint32_t seed;
     PieceCounts counts;
-    int no_seventh_rank_pawns;
+    bool no_seventh_rank_pawns;
     int n;
     std::vector<Accepted> accepted;
 };
@@ -115,7 +115,7 @@ TEST(GoldenRun, KeysAgreeWithPlainMateFinder) {
             EXPECT_FALSE(brute_force::forces_mate_within(position, run.n - 1));
             std::vector<std::string> forcing;
             for (Move m : brute_force::keys_within(position, run.n))
-                forcing.push_back(write_san(m, position));
+                forcing.push_back(write_system_move(m, position));
             const std::vector<std::string> keys = words(accepted.keys);
             if (run.n <= 2) {
                 EXPECT_EQ(keys, forcing);

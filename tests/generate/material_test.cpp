@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/random.h"
 #include "core/types.h"
+#include "generate/random_position.h"
 
 namespace {
 
@@ -35,3 +37,41 @@ TEST(Material, BadSignatureThrowsTheParsersMessage) {
 }
 
 }  // namespace
+
+// What material_legality says of the men alone is what check_legality finds on every random
+// placement of them: a fault on each, or some placement free of the men-only faults.
+TEST(Legality, MaterialAloneAsEveryPlacementShowsIt) {
+    const struct {
+        const char* material;
+        LegalityFault fault;
+        const char* reason;
+    } rows[] = {
+        {"KQQPPPPPPPPvK", LegalityFault::promotions, "White's men need 1 promotion"},
+        {"KQQRRNNBBPPPPPPPPvK", LegalityFault::too_many_men, "White has 17 men"},
+        {"KvKQQRRPPPPPPPP", LegalityFault::promotions, "Black's men need 1 promotion"},
+        {"KQQPPPPPPPvK", LegalityFault::none, ""},
+        {"KBBPPPPPPPPvKBB", LegalityFault::none, ""},  // one on each colour
+        {"KQRRNNBBPPPPPPPvK", LegalityFault::none, ""},
+    };
+    seed_random(3);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.material);
+        const LegalityVerdict v = material_legality(material(row.material));
+        EXPECT_EQ(v.fault, row.fault);
+        EXPECT_EQ(describe(v).rfind(row.reason, 0), 0u) << describe(v);
+        bool some_pass = false;
+        for (int i = 0; i < 200; ++i) {
+            Position p;
+            random_position(p, material(row.material), 0);
+            const LegalityFault found = check_legality(p).fault;
+            const bool men_fault = found == LegalityFault::too_many_pawns ||
+                                   found == LegalityFault::too_many_men ||
+                                   found == LegalityFault::promotions;
+            if (row.fault != LegalityFault::none) {
+                EXPECT_EQ(found, row.fault);
+            }
+            some_pass = some_pass || !men_fault;
+        }
+        EXPECT_EQ(some_pass, row.fault == LegalityFault::none);
+    }
+}

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/random.h"
-#include "generate/analysis.h"
 #include "generate/distinct.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
+#include "problem/analysis.h"
+#include "problem/exact_mate.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ Outcome serial_run(const RunSetup& s) {
             if (i < s.first) continue;
         }
         ++o.tested;
-        if (search_mate(position, 2 * s.depth - 1, context).verdict != MateVerdict::exact) continue;
+        if (test_exact_mate(position, 2 * s.depth - 1, context).verdict != MateVerdict::exact)
+            continue;
         write_fen(position, text);
         o.found.push_back({i, text, context.solution_text});
         o.complete = static_cast<long long>(o.found.size()) >= s.requested;
@@ -94,7 +95,7 @@ struct Case {
 
 std::vector<Case> cases() {
     auto setup = [](PieceCounts counts, int depth, long long requested,
-                    std::optional<long long> max_tested, KeyMoveFilters filters, int no7,
+                    std::optional<long long> max_tested, KeyMoveFilters filters, bool no7,
                     std::uint32_t seed, long long first = 0) {
         RunSetup s;
         s.counts = counts;
@@ -296,7 +297,7 @@ TEST(ParallelRun, CountChangesAndReportsFollowTheSequence) {
             state_before.push_back(state);
             random_position(position, i < observer.switched_at ? s.counts : observer.later, 0,
                             state);
-            if (search_mate(position, 3, context).verdict != MateVerdict::exact) continue;
+            if (test_exact_mate(position, 3, context).verdict != MateVerdict::exact) continue;
             write_fen(position, text);
             expected.push_back({i, text, context.solution_text});
         }

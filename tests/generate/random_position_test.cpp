@@ -29,7 +29,7 @@ TEST(RandomPosition, GeneratorDraws) {
 TEST(RandomPosition, PlacementSquareBounds) {
     struct Row {
         int code;
-        int no_seventh_rank_pawns;
+        bool no_seventh_rank_pawns;
         int r;
         int square;
     };
@@ -51,7 +51,7 @@ TEST(RandomPosition, PlacementSquareBounds) {
 TEST(RandomPosition, PlacementSquareShares) {
     struct Rule {
         int code;
-        int no_seventh_rank_pawns;
+        bool no_seventh_rank_pawns;
         int first, last, fewest, most;
     };
     const Rule rules[] = {
@@ -189,7 +189,7 @@ TEST(RandomPosition, CheckPieceCounts) {
 TEST(RandomPosition, SkippingDrawsWhatPlacingDraws) {
     const struct {
         const char* material;
-        int no_seventh_rank_pawns;
+        bool no_seventh_rank_pawns;
     } rows[] = {{"KvK", 0},
                 {"KQvK", 0},
                 {"KRRvKN", 0},

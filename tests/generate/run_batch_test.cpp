@@ -37,7 +37,7 @@ RunSettings kqr_v_k_in_one() {
 
 // KQRvK, mate in one. From seed 123 the 3rd and the 15th candidates are accepted and the
 // 16th to the 30th are not; from seed 215 the 15th, 21st and 22nd are, and the 23rd is not.
-// (Found by running random_position and search_mate over the first 30 candidates of seeds
+// (Found by running random_position and test_exact_mate over the first 30 candidates of seeds
 // 1 to 20000.)
 constexpr std::uint32_t accepts_3_and_15 = 123;
 constexpr std::uint32_t accepts_15_21_22 = 215;
@@ -62,7 +62,7 @@ TEST(RunBatch, TickEndsAtTheFirstRejectionFromThe21stTry) {
         std::string error;
         ASSERT_TRUE(read_fen(effects.boards[i], position, error)) << error;
         SearchContext context;
-        ASSERT_EQ(search_mate(position, 1, context).verdict, MateVerdict::exact);
+        ASSERT_EQ(test_exact_mate(position, 1, context).verdict, MateVerdict::exact);
         EXPECT_EQ(problems[i].board_text, effects.boards[i]);
         EXPECT_EQ(problems[i].key_moves, context.solution_text);
     }
@@ -108,7 +108,7 @@ TEST(RunBatch, FlagsAndCountsAreReadOnEveryTry) {
     // After the first position every mate in one is refused for giving check, and the
     // candidates get a black knight.
     effects.on_found = [&] {
-        settings.filters.no_check_first = 1;
+        settings.filters.no_check_first = true;
         settings.counts[3] = 1;
     };
     std::vector<Problem> problems;
@@ -117,7 +117,7 @@ TEST(RunBatch, FlagsAndCountsAreReadOnEveryTry) {
     EXPECT_EQ(found, 1);
 
     // With the flag cleared again, the changed counts show in the next positions found.
-    settings.filters.no_check_first = 0;
+    settings.filters.no_check_first = false;
     effects.on_found = nullptr;
     while (found < 3) run_batch(settings, 3, found, 0, effects, problems);
     ASSERT_EQ(effects.boards.size(), 3u);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/random.h"
-#include "generate/analysis.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
+#include "problem/analysis.h"
+#include "problem/exact_mate.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<std::string> words(const char* text) {
 }
 
 RunSettings settings_of(const char* signature, int depth, KeyMoveFilters filters = {},
-                        int no_seventh_rank_pawns = 0) {
+                        bool no_seventh_rank_pawns = false) {
     return {material(signature), depth, filters, no_seventh_rank_pawns};
 }
 
@@ -129,7 +129,7 @@ std::vector<std::string> accepted_boards(const RunSettings& s, int wanted, std::
         random_position(p, s.counts, s.no_seventh_rank_pawns);
         SearchContext context;
         context.filters = s.filters;
-        if (search_mate(p, plies, context).verdict == MateVerdict::exact)
+        if (test_exact_mate(p, plies, context).verdict == MateVerdict::exact)
             boards.push_back(write_fen(p));
     }
     return boards;

@@ -6,12 +6,12 @@
 
 #include "core/movegen.h"
 #include "notation/fen.h"
-#include "tests/notation/san_table.h"
+#include "tests/notation/move_text_table.h"
 #include "tests/support/board.h"
 
 namespace {
 
-const SanRow san_rows[] = {
+const MoveTextRow standard_rows[] = {
     {"pawn push", "4k3/8/8/8/8/8/4P3/4K3 w - -", "e2e4", "e4"},
     {"pawn capture", "4k3/8/8/4p3/3P4/8/8/4K3 w - -", "d4e5", "dxe5"},
     {"en passant: empty destination, still a capture", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6", "d5e6",
@@ -32,8 +32,8 @@ const SanRow san_rows[] = {
 };
 
 TEST(StandardSan, Table) {
-    run_san_table(san_rows, [](const SanRow& row, Position& position, Move move) {
-        EXPECT_EQ(write_standard_san(move, position), row.san);
+    run_move_text_table(standard_rows, [](const MoveTextRow& row, Position& position, Move move) {
+        EXPECT_EQ(write_standard_san(move, position), row.text);
     });
 }
 
@@ -48,7 +48,7 @@ TEST(StandardSan, EveryMoveReadsBack) {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
     };
-    for (const SanRow& row : san_rows) fens.push_back(row.fen);
+    for (const MoveTextRow& row : standard_rows) fens.push_back(row.fen);
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         Position p;

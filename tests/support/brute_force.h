@@ -7,7 +7,7 @@
 #include "core/movegen.h"
 #include "tests/support/board.h"
 
-// A plain mate finder to check the mate search against: it walks the legal-move tree by the
+// A plain mate finder to check the exact-mate test against: it walks the legal-move tree by the
 // rules of chess, with its own notion of checkmate (in check and no legal move) and none of
 // the search's cut-offs, check tests or filters. Slow, and only meant for small trees.
 namespace brute_force {

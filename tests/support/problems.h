@@ -7,11 +7,11 @@
 #include "core/random.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
-#include "generate/search.h"
 #include "notation/fen.h"
 #include "notation/problem.h"
+#include "problem/exact_mate.h"
 
-// Up to wanted problems the mate search accepts, drawn from a fixed seed with the given
+// Up to wanted problems the exact-mate test accepts, drawn from a fixed seed with the given
 // material and no key-move filters, so every run checks the same positions.
 inline std::vector<Problem> accepted_problems(int depth, const PieceCounts& counts, int wanted,
                                               std::uint32_t seed) {
@@ -22,7 +22,7 @@ inline std::vector<Problem> accepted_problems(int depth, const PieceCounts& coun
         Position p;
         random_position(p, counts, 0);
         SearchContext context;
-        if (search_mate(p, plies, context).verdict == MateVerdict::exact)
+        if (test_exact_mate(p, plies, context).verdict == MateVerdict::exact)
             problems.push_back({write_fen(p), context.solution_text});
     }
     return problems;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/tables.h"
-#include "generate/solution_lines.h"
 #include "notation/epd.h"
+#include "problem/solution_lines.h"
 #include "tests/support/board.h"
 #include "ui/platform_dialogs.h"
 

@@ -298,7 +298,7 @@ class MainDialogTest : public QObject, DialogFixture {
         QCOMPARE(generation().found, 0);
         QCOMPARE(generation().tested, 0);
         QVERIFY(generation().problems.empty());
-        QCOMPARE(d->state.no_capture_first, 1);
+        QCOMPARE(d->state.no_capture_first, true);
         QCOMPARE(d->list->count(), 0);
         QCOMPARE(d->found->text(), QString("0"));
         // The tested counter keeps the last run's figure until the driver next shows one.

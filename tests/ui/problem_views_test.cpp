@@ -18,10 +18,10 @@
 
 #include "core/random.h"
 #include "core/tables.h"
-#include "generate/analysis.h"
-#include "generate/solution_lines.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
+#include "problem/analysis.h"
+#include "problem/solution_lines.h"
 #include "tests/ui/dialog_support.h"
 #include "ui/diagram.h"
 #include "ui/main_dialog.h"

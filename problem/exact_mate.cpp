@@ -1,10 +1,10 @@
-#include "generate/search.h"
+#include "problem/exact_mate.h"
 
 #include "core/attacks.h"
 #include "core/checkmate.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int search_below_root(Position& position, int plies, int ply) {
         const UndoRecord undo = make_move<castling>(position, m);
         int r = no_mate;
         if (king_safe_after(position, mover, risks, m)) {
-            if (move_gives_check(position, m) && is_checkmated(position, 0))
+            if (move_gives_check(position, m) && is_checkmated(position))
                 r = 1;
             else
                 r = search_below_root<castling>(position, plies - 1, ply + 1) + 1;
@@ -85,7 +85,7 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
         if (!king_attacked(position, mover)) {
-            if (move_gives_check(position, m) && is_checkmated(position, 0))
+            if (move_gives_check(position, m) && is_checkmated(position))
                 r = 1;
             else if (plies > 1)
                 r = search_below_root<castling>(position, plies - 1, 1) + 1;
@@ -97,8 +97,8 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
             if (refused || (filters.one_solution_only && key_count > 0))
                 return {MateVerdict::refused, 0};
             if (++key_count > 1) text.push_back(' ');
-            char san[san_text_capacity];
-            text.append(san, write_san(san, m, position));
+            char move_text[system_move_text_capacity];
+            text.append(move_text, write_system_move(move_text, m, position));
         }
     }
     if (best == plies) return {MateVerdict::exact, plies};
@@ -107,7 +107,7 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
 
 }  // namespace
 
-MateSearchResult search_mate(Position& position, int plies, SearchContext& context) {
+MateSearchResult test_exact_mate(Position& position, int plies, SearchContext& context) {
     return position.castling_rights ? search_root<true>(position, plies, context)
                                     : search_root<false>(position, plies, context);
 }

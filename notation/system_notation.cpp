@@ -1,4 +1,4 @@
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 #include "core/attacks.h"
 #include "core/checkmate.h"
@@ -29,7 +29,7 @@ Bitboard same_kind_reaching(const Position& p, int kind, Square to) {
 
 }  // namespace
 
-char* write_san(char* out, Move move, Position& position) {
+char* write_system_move(char* out, Move move, Position& position) {
     if (move == no_move) {
         *out = 0;
         return out;
@@ -76,7 +76,7 @@ char* write_san(char* out, Move move, Position& position) {
 char* write_check_mark(char* out, Move move, Position& position) {
     const UndoRecord undo = make_move(position, move);
     const AttackKind checker = king_attacked(position, position.side_to_move);
-    if (checker != 0) *out++ = is_checkmated(position, checker) ? '#' : '+';
+    if (checker != 0) *out++ = is_checkmated(position) ? '#' : '+';
     unmake_move(position, move, undo);
     return out;
 }
@@ -85,9 +85,9 @@ std::string move_number(int ply) {
     return std::to_string(ply / 2 + 1) + (ply % 2 == 0 ? "." : "...");
 }
 
-std::string write_san(Move move, Position& position) {
-    char text[san_text_capacity];
-    char* end = write_san(text, move, position);
+std::string write_system_move(Move move, Position& position) {
+    char text[system_move_text_capacity];
+    char* end = write_system_move(text, move, position);
     return std::string(text, end);
 }
 

@@ -11,20 +11,20 @@
 
 // One row of a table of move texts: a position, a move of it by its squares (e2e4, e7e8q)
 // and the text a writer must give for it.
-struct SanRow {
+struct MoveTextRow {
     const char* name;
     const char* fen;
     const char* move;
-    const char* san;
+    const char* text;
 };
 
 // Runs check on every row with the row's position and move, and expects the position as it
 // was afterwards, which every writer promises.
 template <std::size_t rows>
-void run_san_table(
-    const SanRow (&table)[rows],
-    const std::function<void(const SanRow& row, Position& position, Move move)>& check) {
-    for (const SanRow& row : table) {
+void run_move_text_table(
+    const MoveTextRow (&table)[rows],
+    const std::function<void(const MoveTextRow& row, Position& position, Move move)>& check) {
+    for (const MoveTextRow& row : table) {
         SCOPED_TRACE(row.name);
         Position position;
         std::string error;

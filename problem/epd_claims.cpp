@@ -1,4 +1,4 @@
-#include "generate/epd_claims.h"
+#include "problem/epd_claims.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/movegen.h"
-#include "generate/analysis.h"
-#include "generate/directmate.h"
-#include "notation/san.h"
 #include "notation/standard_san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/directmate.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string without_mark(std::string text) {
 Move move_named(Position& position, const std::string& text) {
     const std::string name = without_mark(text);
     for (const Move m : MoveList(position))
-        if (without_mark(write_san(m, position)) == name ||
+        if (without_mark(write_system_move(m, position)) == name ||
             without_mark(write_standard_san(m, position)) == name)
             return m;
     return no_move;

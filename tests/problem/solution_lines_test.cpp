@@ -1,4 +1,4 @@
-#include "generate/solution_lines.h"
+#include "problem/solution_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "tests/support/board.h"
 #include "tests/support/problems.h"
 
@@ -117,7 +117,7 @@ TEST(SolutionLines, MainLineFollowsFirstReplies) {
     ASSERT_EQ(solution.keys.size(), 1u);
     std::string text;
     for (Move m : main_line(solution.keys[0])) {
-        text += write_san(m, p) + " ";
+        text += write_system_move(m, p) + " ";
         make_move(p, m);
     }
     EXPECT_EQ(text, "Kc6 Ka7 Rh8 Ka6 Ra8# ");
@@ -162,7 +162,7 @@ TEST(SolutionLines, AgreeWithTheSearchOnGeneratedProblems) {
             Position p = solution.start;
             for (const SolutionMove& key : solution.keys) {
                 if (!keys.empty()) keys += ' ';
-                keys += write_san(key.move, p);
+                keys += write_system_move(key.move, p);
             }
             EXPECT_EQ(keys, problem.key_moves);
             for (const SolutionMove& key : solution.keys) check_white_node(p, key, depth);

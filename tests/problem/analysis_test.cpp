@@ -1,4 +1,4 @@
-#include "generate/analysis.h"
+#include "problem/analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 #include "tests/support/problems.h"
@@ -29,7 +29,8 @@ Position position_of(const char* fen) {
 
 std::string tries_text(Position& p, const std::vector<Try>& tries) {
     std::string text;
-    for (const Try& t : tries) text += (text.empty() ? "" : ", ") + try_text(p, t, write_san);
+    for (const Try& t : tries)
+        text += (text.empty() ? "" : ", ") + try_text(p, t, write_system_move);
     return text;
 }
 
@@ -57,7 +58,7 @@ std::string literal_tries(Position& p, int n, int max_refutations = default_max_
         const int count = static_cast<int>(escapes.size());
         if (stalemate || (count >= 1 && count <= max_refutations)) {
             const Try t{m, stalemate ? no_move : escapes[0], escapes, stalemate};
-            text += (text.empty() ? "" : ", ") + try_text(p, t, write_san);
+            text += (text.empty() ? "" : ", ") + try_text(p, t, write_system_move);
         }
     }
     return text;
@@ -190,7 +191,7 @@ TEST(Analysis, ThreatOrZugzwang) {
         Position pass = p;
         pass.side_to_move = 1 - pass.side_to_move;
         pass.ep_square = no_square;
-        EXPECT_EQ(moves_text(pass, t.mates, write_san), row.mates);
+        EXPECT_EQ(moves_text(pass, t.mates, write_system_move), row.mates);
         EXPECT_EQ(t.moves, row.kind == KeyThreat::threat ? 1 : 0);
         unmake_move(p, key, undo);
         EXPECT_TRUE(p == before);
@@ -301,13 +302,12 @@ TEST(Analysis, ScreenRefusesOnlyWhatTheCheckRefuses) {
         const std::vector<Problem> problems =
             accepted_problems(depth, problem_material(depth), depth == 2 ? 40 : 12, 3);
         for (const auto& f : filters) {
-            const CandidateScreen screen = theme_screen(depth, f.all_of, f.none_of);
-            const CandidateCheck check = analysis_check(depth, f.all_of, f.none_of);
+            const ThemeFilter filter = theme_filter(f.all_of, f.none_of);
             for (const Problem& problem : problems) {
                 Position p = position_of(problem.board_text.c_str());
-                SearchedCandidate searched{p, problem.key_moves, nullptr};
-                const bool passes = check(searched);
-                const bool screen_passes = screen(p);
+                const bool passes =
+                    analysis_with_themes(p, problem.key_moves, depth, filter).has_value();
+                const bool screen_passes = first_key_may_have_themes(p, depth, filter);
                 EXPECT_TRUE(screen_passes || !passes) << problem.board_text;
                 kept += passes;
                 screened += !screen_passes;

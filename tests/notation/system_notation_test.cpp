@@ -1,4 +1,4 @@
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 
 #include "notation/fen.h"
-#include "tests/notation/san_table.h"
+#include "tests/notation/move_text_table.h"
 #include "tests/support/board.h"
 
 namespace {
 
-const SanRow san_rows[] = {
+const MoveTextRow system_rows[] = {
     {"queen mate", "7k/5K2/8/8/8/8/8/3Q4 w - -", "d1h5", "Qh5#"},
     {"pawn push", "4k3/8/8/8/8/8/4P3/4K3 w - -", "e2e4", "e4"},
     {"pawn capture", "4k3/8/8/4p3/3P4/8/8/4K3 w - -", "d4e5", "dxe5"},
@@ -46,31 +46,31 @@ const SanRow san_rows[] = {
     {"black castles", "r3k2r/8/8/8/8/8/8/4K3 b kq -", "e8c8", "O-O-O"},
 };
 
-TEST(San, Examples) {
-    run_san_table(san_rows, [](const SanRow& row, Position& position, Move move) {
+TEST(SystemNotation, Examples) {
+    run_move_text_table(system_rows, [](const MoveTextRow& row, Position& position, Move move) {
         char text[32];
         std::memset(text, '?', sizeof text);
-        const char* end = write_san(text, move, position);
-        EXPECT_STREQ(text, row.san);
-        EXPECT_EQ(end, text + std::strlen(row.san));
+        const char* end = write_system_move(text, move, position);
+        EXPECT_STREQ(text, row.text);
+        EXPECT_EQ(end, text + std::strlen(row.text));
         EXPECT_EQ(*end, 0);
-        EXPECT_LT(end - text, san_text_capacity);
+        EXPECT_LT(end - text, system_move_text_capacity);
     });
 }
 
-TEST(San, NoMoveWritesTheEmptyText) {
+TEST(SystemNotation, NoMoveWritesTheEmptyText) {
     Position position;
     std::string error;
     ASSERT_TRUE(read_fen("4k3/8/8/8/8/8/8/4K3 w - -", position, error)) << error;
     char text[4] = {'?', '?', '?', '?'};
-    EXPECT_EQ(write_san(text, no_move, position), text);
+    EXPECT_EQ(write_system_move(text, no_move, position), text);
     EXPECT_EQ(text[0], 0);
-    EXPECT_EQ(write_san(no_move, position), "");
+    EXPECT_EQ(write_system_move(no_move, position), "");
 }
 
 // A move of Black carries the number of the White move before it: "1. Qd1 Kf8" continues
 // "1... Kf8 2. Qd8#" where a line opens with Black.
-TEST(San, MoveNumbers) {
+TEST(SystemNotation, MoveNumbers) {
     const struct {
         int ply;
         const char* text;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/position.h"
-#include "generate/analysis.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
 
 // The solution as problemists write it, from a problem's analysis: each key marked "!", what
 // it threatens, then the defences and the mates after them.

@@ -1,4 +1,4 @@
-#include "generate/analysis.h"
+#include "problem/analysis.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,9 +11,9 @@
 #include "core/movegen.h"
 #include "core/sides.h"
 #include "core/tables.h"
-#include "generate/directmate.h"
-#include "generate/solution_lines.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
+#include "problem/directmate.h"
+#include "problem/solution_lines.h"
 
 Position passed_position(const Position& p) {
     Position q = p;
@@ -521,49 +521,47 @@ std::string epd_operations(Position& position, const ProblemAnalysis& analysis, 
     return text;
 }
 
-CandidateCheck analysis_check(int depth, std::vector<std::string> all_of,
-                              std::vector<std::string> none_of, CandidateCheck then) {
-    const unsigned wanted = theme_set(all_of), refused = theme_set(none_of);
-    return [=](SearchedCandidate& candidate) {
-        Position& position = candidate.position;
-        const std::string& key_moves = candidate.key_moves;
-        // Most candidates fail on what the first key alone decides; the search has named the
-        // keys already (a mate in exactly depth: shortest is depth), so those themes cost
-        // little, and only the rest get the whole analysis.
-        KnownSolution known{depth, moves_by_text(position, key_moves), std::nullopt};
-        if (known.keys.empty()) return false;
-        if ((wanted | refused) & key_decided) {
-            known.threat = key_threat(position, known.keys.front(), depth);
-            const unsigned decided = first_key_themes(position, known.keys.front(), depth,
-                                                      known.keys.size(), *known.threat);
-            if ((wanted & key_decided & ~decided) || (refused & decided)) return false;
-        }
-        ProblemAnalysis a = analyse_problem(position, depth, false, known);
-        const unsigned themes = theme_set(a.themes);
-        if ((wanted & ~themes) || (refused & themes)) return false;
-        candidate.analysis = std::make_shared<const ProblemAnalysis>(std::move(a));
-        return !then || then(candidate);
-    };
+ThemeFilter theme_filter(const std::vector<std::string>& all_of,
+                         const std::vector<std::string>& none_of) {
+    return {theme_set(all_of), theme_set(none_of)};
 }
 
-CandidateScreen theme_screen(int depth, std::vector<std::string> all_of,
-                             std::vector<std::string> none_of) {
+std::optional<ProblemAnalysis> analysis_with_themes(Position& position,
+                                                    const std::string& key_moves, int depth,
+                                                    const ThemeFilter& filter) {
+    const unsigned wanted = filter.wanted, refused = filter.refused;
+    // Most candidates fail on what the first key alone decides; the search has named the
+    // keys already (a mate in exactly depth: shortest is depth), so those themes cost
+    // little, and only the rest get the whole analysis.
+    KnownSolution known{depth, moves_by_text(position, key_moves), std::nullopt};
+    if (known.keys.empty()) return std::nullopt;
+    if ((wanted | refused) & key_decided) {
+        known.threat = key_threat(position, known.keys.front(), depth);
+        const unsigned decided =
+            first_key_themes(position, known.keys.front(), depth, known.keys.size(), *known.threat);
+        if ((wanted & key_decided & ~decided) || (refused & decided)) return std::nullopt;
+    }
+    ProblemAnalysis a = analyse_problem(position, depth, false, known);
+    const unsigned themes = theme_set(a.themes);
+    if ((wanted & ~themes) || (refused & themes)) return std::nullopt;
+    return a;
+}
+
+bool first_key_may_have_themes(Position& position, int depth, const ThemeFilter& filter) {
     // Which keys there are is left to the search: uniqueKey is not judged here.
     const unsigned judged = key_decided & ~(1u << unique_key);
-    const unsigned wanted = theme_set(all_of) & judged, refused = theme_set(none_of) & judged;
-    return [=](Position& position) {
-        if (!(wanted | refused)) return true;
-        // An accepted problem mates in exactly depth, with the same keys under both rules, so
-        // its first key is the first move that forces mate within depth.
-        // Most candidates have no mate at all, which the ordered search settles fastest.
-        if (!mates_within_reusing(position, depth)) return false;
-        if (depth > 1 && mates_within_reusing(position, depth - 1)) return false;
-        for (const Move m : MoveList(position)) {
-            if (!move_mates_within(position, m, depth)) continue;
-            const unsigned known =
-                first_key_themes(position, m, depth, 0, key_threat(position, m, depth));
-            return !(wanted & ~known) && !(refused & known);
-        }
-        return false;
-    };
+    const unsigned wanted = filter.wanted & judged, refused = filter.refused & judged;
+    if (!(wanted | refused)) return true;
+    // An accepted problem mates in exactly depth, with the same keys under both rules, so
+    // its first key is the first move that forces mate within depth.
+    // Most candidates have no mate at all, which the ordered search settles fastest.
+    if (!mates_within_reusing(position, depth)) return false;
+    if (depth > 1 && mates_within_reusing(position, depth - 1)) return false;
+    for (const Move m : MoveList(position)) {
+        if (!move_mates_within(position, m, depth)) continue;
+        const unsigned known =
+            first_key_themes(position, m, depth, 0, key_threat(position, m, depth));
+        return !(wanted & ~known) && !(refused & known);
+    }
+    return false;
 }

@@ -1,4 +1,4 @@
-#include "generate/search.h"
+#include "problem/exact_mate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 #include "tests/support/brute_force.h"
 
 namespace {
@@ -98,7 +98,7 @@ Outcome search(const char* fen, int n, KeyMoveFilters filters) {
     EXPECT_TRUE(read_fen(fen, position, error)) << error;
     const Position before = position;
     SearchContext context{filters, "stale text from an earlier candidate"};
-    const MateSearchResult result = search_mate(position, 2 * n - 1, context);
+    const MateSearchResult result = test_exact_mate(position, 2 * n - 1, context);
     EXPECT_TRUE(position == before);
     return {result, context.solution_text};
 }
@@ -119,7 +119,7 @@ std::string joined_san(Position& position, const std::vector<Move>& moves) {
     std::string text;
     for (Move m : moves) {
         if (!text.empty()) text += ' ';
-        text += write_san(m, position);
+        text += write_system_move(m, position);
     }
     return text;
 }
@@ -155,7 +155,7 @@ TEST(MateSearch, AgreesWithPlainMateFinder) {
             random_position(position, counts, 0);
             const Position before = position;
             SearchContext context;
-            const MateSearchResult result = search_mate(position, 3, context);
+            const MateSearchResult result = test_exact_mate(position, 3, context);
             ASSERT_TRUE(position == before);
             SCOPED_TRACE(write_fen(position));
             const bool mate_in_one = brute_force::forces_mate_within(position, 1);

@@ -1,4 +1,4 @@
-#include "generate/solution_forms.h"
+#include "problem/solution_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/position.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
+#include "problem/directmate.h"
 #include "tests/support/board.h"
 #include "tests/support/problems.h"
 

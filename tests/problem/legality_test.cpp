@@ -1,4 +1,4 @@
-#include "generate/legality.h"
+#include "problem/legality.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,6 @@
 
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/random.h"
-#include "generate/material.h"
-#include "generate/random_position.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
 #include "tests/support/board.h"
@@ -131,7 +128,7 @@ std::vector<std::string> games_in(const std::string& path) {
 }
 
 TEST(Legality, EveryPositionOfKnownGamesPasses) {
-    const std::vector<std::string> games = games_in(GENERATE_TEST_DATA "/known_games.pgn");
+    const std::vector<std::string> games = games_in(PROBLEM_TEST_DATA "/known_games.pgn");
     ASSERT_EQ(games.size(), 5u);
     for (const std::string& movetext : games) {
         Position p;
@@ -179,41 +176,3 @@ TEST(Legality, EveryPositionOfRandomGamesPasses) {
 }
 
 }  // namespace
-
-// What material_legality says of the men alone is what check_legality finds on every random
-// placement of them: a fault on each, or some placement free of the men-only faults.
-TEST(Legality, MaterialAloneAsEveryPlacementShowsIt) {
-    const struct {
-        const char* material;
-        LegalityFault fault;
-        const char* reason;
-    } rows[] = {
-        {"KQQPPPPPPPPvK", LegalityFault::promotions, "White's men need 1 promotion"},
-        {"KQQRRNNBBPPPPPPPPvK", LegalityFault::too_many_men, "White has 17 men"},
-        {"KvKQQRRPPPPPPPP", LegalityFault::promotions, "Black's men need 1 promotion"},
-        {"KQQPPPPPPPvK", LegalityFault::none, ""},
-        {"KBBPPPPPPPPvKBB", LegalityFault::none, ""},  // one on each colour
-        {"KQRRNNBBPPPPPPPvK", LegalityFault::none, ""},
-    };
-    seed_random(3);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.material);
-        const LegalityVerdict v = material_legality(material(row.material));
-        EXPECT_EQ(v.fault, row.fault);
-        EXPECT_EQ(describe(v).rfind(row.reason, 0), 0u) << describe(v);
-        bool some_pass = false;
-        for (int i = 0; i < 200; ++i) {
-            Position p;
-            random_position(p, material(row.material), 0);
-            const LegalityFault found = check_legality(p).fault;
-            const bool men_fault = found == LegalityFault::too_many_pawns ||
-                                   found == LegalityFault::too_many_men ||
-                                   found == LegalityFault::promotions;
-            if (row.fault != LegalityFault::none) {
-                EXPECT_EQ(found, row.fault);
-            }
-            some_pass = some_pass || !men_fault;
-        }
-        EXPECT_EQ(some_pass, row.fault == LegalityFault::none);
-    }
-}

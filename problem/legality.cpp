@@ -1,4 +1,4 @@
-#include "generate/legality.h"
+#include "problem/legality.h"
 
 #include <algorithm>
 #include <bit>
@@ -295,27 +295,6 @@ LegalityVerdict check_legality(const Position& position) {
     return v;
 }
 
-LegalityVerdict material_legality(const PieceCounts& counts) {
-    auto of = [&counts](Side side, int kind) {
-        return counts[(side == white ? 1 : -1) * kind + 6];
-    };
-    for (Side side : {white, black}) {
-        int men = 1;
-        for (int kind = pawn; kind <= queen; ++kind) men += of(side, kind);
-        if (of(side, pawn) > 8) return {LegalityFault::too_many_pawns, side, of(side, pawn)};
-        if (men > 16) return {LegalityFault::too_many_men, side, men};
-    }
-    for (Side side : {white, black}) {
-        // Bishops split between the square colours need the fewest promotions.
-        auto beyond = [&](int kind, int start) { return std::max(0, of(side, kind) - start); };
-        const int needed =
-            beyond(queen, 1) + beyond(rook, 2) + beyond(knight, 2) + beyond(bishop, 2);
-        const int missing = 8 - of(side, pawn);
-        if (needed > missing) return {LegalityFault::promotions, side, needed, missing};
-    }
-    return {};
-}
-
 std::string describe(const LegalityVerdict& v) {
     const std::string side = side_name(v.side), other = side_name(1 - v.side);
     switch (v.fault) {
@@ -359,11 +338,4 @@ std::string describe(const LegalityVerdict& v) {
             return side + " has no move that could have been the last one";
     }
     return "";
-}
-
-CandidateCheck legal_positions_check(CandidateCheck then) {
-    return [then = std::move(then)](SearchedCandidate& candidate) {
-        return check_legality(candidate.position).fault == LegalityFault::none &&
-               (!then || then(candidate));
-    };
 }

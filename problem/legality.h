@@ -3,8 +3,6 @@
 #include <string>
 
 #include "core/position.h"
-#include "generate/run_hooks.h"
-#include "generate/settings.h"
 
 // Tests that a position could have arisen in a game. Each is a necessary condition only: a
 // position that passes them all may still be unreachable (see docs/analysis.md).
@@ -41,16 +39,6 @@ struct LegalityVerdict {
 // unchanged.
 LegalityVerdict check_legality(const Position& position);
 
-// The first of the tests on the men alone (2 and 3: pawns and men of each side, promotions
-// for the men beyond the starting set) that every placement of counts fails, bishops put on
-// both square colours where they can be; fault none when some placement passes them. Pawns
-// are never placed on rank 1 or 8, so test 1 cannot fail.
-LegalityVerdict material_legality(const PieceCounts& counts);
-
 // The verdict in words for a reader ("White's pawns need 3 captures, but only 2 Black men
 // are missing"); empty for fault none.
 std::string describe(const LegalityVerdict& verdict);
-
-// A candidate check for a run that refuses every candidate failing a test above, before
-// `then` (when given) is asked.
-CandidateCheck legal_positions_check(CandidateCheck then = {});

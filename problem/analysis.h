@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "core/position.h"
-#include "generate/run_hooks.h"
-#include "generate/solution_lines.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
+#include "problem/solution_lines.h"
 
 // What a directmate problem (the side to move mates in at most n moves, 1 <= n <= 3 in this
 // system) is made of, computed exactly from the full solution. Every function leaves the
@@ -103,14 +102,22 @@ bool is_economical(Position& position, int n);
 // key threatens, c2 with "threat" and the threat's moves.
 std::string epd_operations(Position& position, const ProblemAnalysis& analysis, MoveWriter write);
 
-// A candidate check for a generation run: analyses each candidate the search accepted (mate
-// in depth, no tries), keeps it when it has every theme of all_of and none of none_of, and
-// attaches the ProblemAnalysis to it for the writers; then asks then, when given.
-CandidateCheck analysis_check(int depth, std::vector<std::string> all_of,
-                              std::vector<std::string> none_of, CandidateCheck then = {});
+// A theme filter: every theme of all_of and none of none_of (names of theme_names()), as sets
+// of theme indices (bit t for theme_names()[t]).
+struct ThemeFilter {
+    unsigned wanted = 0, refused = 0;
+};
+ThemeFilter theme_filter(const std::vector<std::string>& all_of,
+                         const std::vector<std::string>& none_of);
 
-// The screen that goes with analysis_check for a run of mates in exactly depth: refuses,
-// before the search, a candidate whose first key (by the composers' rule) cannot give the
-// themes asked for: no mate in exactly depth, or a wrong kind of key, threat or zugzwang.
-CandidateScreen theme_screen(int depth, std::vector<std::string> all_of,
-                             std::vector<std::string> none_of);
+// The analysis (no tries) of a mate in exactly depth whose keys are key_moves, in the
+// system's notation as the exact-mate test writes them, when it passes filter; nullopt when
+// it does not.
+std::optional<ProblemAnalysis> analysis_with_themes(Position& position,
+                                                    const std::string& key_moves, int depth,
+                                                    const ThemeFilter& filter);
+
+// A necessary condition of analysis_with_themes, made before any key is known: false when the
+// position's first key (by the composers' rule) cannot give the themes of filter: no mate in
+// exactly depth, or a wrong kind of key, threat or zugzwang.
+bool first_key_may_have_themes(Position& position, int depth, const ThemeFilter& filter);

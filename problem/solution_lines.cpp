@@ -1,20 +1,20 @@
-#include "generate/solution_lines.h"
+#include "problem/solution_lines.h"
 
 #include "core/attacks.h"
 #include "core/checkmate.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/directmate.h"
 #include "notation/fen.h"
 #include "notation/pgn.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
+#include "problem/directmate.h"
 
 namespace {
 
 // After White's move: Black, to move, is mated.
 bool black_is_mated(Position& p) {
     const AttackKind check = king_attacked(p, p.side_to_move);
-    return check != 0 && is_checkmated(p, check) != 0;
+    return check != 0 && is_checkmated(p);
 }
 
 }  // namespace

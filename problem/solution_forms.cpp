@@ -1,13 +1,13 @@
-#include "generate/solution_forms.h"
+#include "problem/solution_forms.h"
 
 #include <algorithm>
 #include <map>
 
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/directmate.h"
-#include "generate/solution_lines.h"
 #include "notation/coordinates.h"
+#include "problem/directmate.h"
+#include "problem/solution_lines.h"
 
 namespace {
 

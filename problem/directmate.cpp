@@ -1,4 +1,4 @@
-#include "generate/directmate.h"
+#include "problem/directmate.h"
 
 #include <array>
 #include <cassert>

@@ -5,7 +5,7 @@
 
 #include "core/position.h"
 #include "notation/problem.h"
-#include "notation/san.h"
+#include "notation/system_notation.h"
 
 // One move of a solution and what follows it. After a White move that does not mate: every
 // legal reply of Black, in generation order. After a Black move: White's continuation, the
@@ -23,7 +23,7 @@ struct Solution {
     std::vector<SolutionMove> keys;
 };
 
-// The solution as people read it, for a position that the mate search accepts as a mate in
+// The solution as people read it, for a position that the exact-mate test accepts as a mate in
 // exactly depth (1 to 3): then the keys are the search's key moves, in the same order, and
 // every line runs to mate in exactly depth moves. For other positions the tree still shows
 // every forced mate within depth, or no key at all. Decides nothing about acceptance. The
@@ -45,11 +45,11 @@ SolutionMove set_play(Position& position, int depth);
 bool solution_lines(const std::string& board_text, int depth, Solution& solution,
                     std::string& error);
 
-// The tree as text, one move a line in the system's notation (write_san) or the one given,
+// The tree as text, one move a line in the system's notation (write_system_move) or the one given,
 // each ply indented two blanks deeper than the move it answers: "1. Qd1", "  1... Kb8",
 // "    2. Qd8#". When Black is to move in start, its key reads "1... Ra3" and White's reply
 // "2. bxa3".
-std::string write_solution_lines(const Solution& solution, MoveWriter write = write_san);
+std::string write_solution_lines(const Solution& solution, MoveWriter write = write_system_move);
 
 // key, then at every Black turn the first reply and White's continuation, down to mate.
 std::vector<Move> main_line(const SolutionMove& key);
