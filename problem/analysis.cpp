@@ -347,12 +347,12 @@ std::vector<Move> quickest_mates(Position& p, int moves, int& length) {
 
 // The themes of the set play set (of p, White to move) against the solution under key, a
 // mate in at most n.
-unsigned set_play_themes(Position& p, const SolutionMove& set, const SolutionMove& key,
+unsigned set_play_themes(Position& p, const std::vector<SetMove>& set, const SolutionMove& key,
                          const KeyThreat& threat, int n) {
     unsigned themes = 0;
-    bool every = !set.next.empty();
-    for (const SolutionMove& b : set.next) {
-        if (b.next.empty())
+    bool every = !set.empty();
+    for (const SetMove& b : set) {
+        if (!b.mated)
             every = false;
         else
             themes |= 1u << set_play_theme;
@@ -365,23 +365,23 @@ unsigned set_play_themes(Position& p, const SolutionMove& set, const SolutionMov
             if (d.move == m) return &d;
         return nullptr;
     };
-    auto set_reply = [&](Move m) -> const SolutionMove* {
-        for (const SolutionMove& b : set.next)
+    auto set_reply = [&](Move m) -> const SetMove* {
+        for (const SetMove& b : set)
             if (b.move == m) return &b;
         return nullptr;
     };
     // A defence that the set play leaves without a mate, and that has one after the key.
     for (const SolutionMove& d : key.next) {
-        const SolutionMove* b = set_reply(d.move);
-        if (b && b->next.empty() && !d.next.empty()) themes |= 1u << added_mate;
+        const SetMove* b = set_reply(d.move);
+        if (b && !b->mated && !d.next.empty()) themes |= 1u << added_mate;
     }
     Position pass = p;
     pass.side_to_move = 1 - p.side_to_move;
     pass.ep_square = no_square;
     const UndoRecord key_undo = make_move(p, key.move);
     constexpr unsigned both = 1u << changed_mate | 1u << missing_mate;
-    for (const SolutionMove& b : set.next) {
-        if (b.next.empty() || (themes & both) == both) continue;
+    for (const SetMove& b : set) {
+        if (!b.mated || (themes & both) == both) continue;
         const SolutionMove* d = defence_after_key(b.move);
         if (!d || d->next.empty()) {
             themes |= 1u << missing_mate;
@@ -458,8 +458,8 @@ ProblemAnalysis analyse_problem(Position& position, int n, bool with_tries,
     a.solution.depth = n;
     for (Move k : a.keys) a.solution.keys.push_back(expand_solution(position, k, n));
     solution_themes(position, a.solution.keys.front(), n, themes);
-    a.set_play = set_play(position, n);
-    themes |= set_play_themes(position, a.set_play, a.solution.keys.front(), a.threat, n);
+    a.set_moves = set_moves(position, n);
+    themes |= set_play_themes(position, a.set_moves, a.solution.keys.front(), a.threat, n);
     if (is_economical(position, n)) themes |= 1u << economical;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
         if (themes & (1u << t)) a.themes.push_back(theme_names()[t]);

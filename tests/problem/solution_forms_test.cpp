@@ -402,7 +402,14 @@ std::string set_play_text(Position& p, const ProblemAnalysis& a, int depth) {
     pass.side_to_move = 1 - p.side_to_move;
     pass.ep_square = no_square;
     std::string text;
-    for (const SolutionMove& b : a.set_play.next) {
+    // The lines and the short account agree.
+    const SolutionMove set = set_play(p, depth);
+    EXPECT_EQ(set.next.size(), a.set_moves.size());
+    for (std::size_t i = 0; i < set.next.size() && i < a.set_moves.size(); ++i) {
+        EXPECT_EQ(set.next[i].move, a.set_moves[i].move);
+        EXPECT_EQ(!set.next[i].next.empty(), a.set_moves[i].mated);
+    }
+    for (const SolutionMove& b : set.next) {
         if (b.next.empty()) continue;
         text += "1... " + write_standard_san(b.move, pass);
         const UndoRecord undo = make_move(pass, b.move);
