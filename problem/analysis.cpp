@@ -340,23 +340,26 @@ unsigned theme_set(const std::vector<std::string>& names) {
 }
 
 // The White moves, in generation order, that force mate in the fewest moves within moves
-// (White to move in p); none when there is no such mate.
-std::vector<Move> quickest_mates(Position& p, int moves) {
+// (White to move in p), and that fewest in length; none when there is no such mate.
+std::vector<Move> quickest_mates(Position& p, int moves, int& length) {
     std::vector<Move> found;
     const MoveList list(p);
-    for (int left = 1; left <= moves && found.empty(); ++left)
+    for (length = 1; length <= moves; ++length) {
         for (const Move m : list)
-            if (move_mates_within(p, m, left)) found.push_back(m);
+            if (move_mates_within(p, m, length)) found.push_back(m);
+        if (!found.empty()) break;
+    }
     return found;
 }
 
 // The themes of the set play set (of p, White to move) against the solution under key, a
 // mate in at most n.
-unsigned set_play_themes(Position& p, const SolutionMove& set, const SolutionMove& key, int n) {
+unsigned set_play_themes(Position& p, const std::vector<SetMove>& set, const SolutionMove& key,
+                         const KeyThreat& threat, int n) {
     unsigned themes = 0;
-    bool every = !set.next.empty();
-    for (const SolutionMove& b : set.next) {
-        if (b.next.empty())
+    bool every = !set.empty();
+    for (const SetMove& b : set) {
+        if (!b.mated)
             every = false;
         else
             themes |= 1u << set_play_theme;
@@ -369,34 +372,34 @@ unsigned set_play_themes(Position& p, const SolutionMove& set, const SolutionMov
             if (d.move == m) return &d;
         return nullptr;
     };
-    auto set_reply = [&](Move m) -> const SolutionMove* {
-        for (const SolutionMove& b : set.next)
+    auto set_reply = [&](Move m) -> const SetMove* {
+        for (const SetMove& b : set)
             if (b.move == m) return &b;
         return nullptr;
     };
     // A defence that the set play leaves without a mate, and that has one after the key.
     for (const SolutionMove& d : key.next) {
-        const SolutionMove* b = set_reply(d.move);
-        if (b && b->next.empty() && !d.next.empty()) themes |= 1u << added_mate;
+        const SetMove* b = set_reply(d.move);
+        if (b && !b->mated && !d.next.empty()) themes |= 1u << added_mate;
     }
     Position pass = p;
     pass.side_to_move = 1 - p.side_to_move;
     pass.ep_square = no_square;
     const UndoRecord key_undo = make_move(p, key.move);
-    for (const SolutionMove& b : set.next) {
-        if (b.next.empty()) continue;
+    constexpr unsigned both = 1u << changed_mate | 1u << missing_mate;
+    for (const SetMove& b : set) {
+        if (!b.mated || (themes & both) == both) continue;
         const SolutionMove* d = defence_after_key(b.move);
-        if (!d) {
+        if (!d || d->next.empty()) {
             themes |= 1u << missing_mate;
             continue;
         }
-        if (themes & (1u << changed_mate) || d->next.empty()) continue;
-        // Changed: no mate that is quickest after the set move is so after the key.
+        int before_length = 0, after_length = 0;
         const UndoRecord set_undo = make_move(pass, b.move);
-        const std::vector<Move> before = quickest_mates(pass, n - 1);
+        const std::vector<Move> before = quickest_mates(pass, n - 1, before_length);
         unmake_move(pass, b.move, set_undo);
         const UndoRecord undo = make_move(p, b.move);
-        const std::vector<Move> after = quickest_mates(p, n - 1);
+        const std::vector<Move> after = quickest_mates(p, n - 1, after_length);
         unmake_move(p, b.move, undo);
         // The same mate: the same man to the same square, the key's man followed to its new
         // square (1. Ra6 keeps 1... Bc7 2. Rxa7#).
@@ -407,7 +410,13 @@ unsigned set_play_themes(Position& p, const SolutionMove& set, const SolutionMov
                 shared = shared || (move_from(a) == from && move_to(a) == move_to(m) &&
                                     move_promotion(a) == move_promotion(m));
         }
-        if (!shared) themes |= 1u << changed_mate;
+        if (shared) continue;
+        // Met only by the threat, the set mate is gone rather than changed.
+        bool threat_only = threat.kind == KeyThreat::threat && after_length == threat.moves;
+        for (const Move a : after)
+            threat_only = threat_only && std::find(threat.mates.begin(), threat.mates.end(), a) !=
+                                             threat.mates.end();
+        themes |= 1u << (threat_only ? missing_mate : changed_mate);
     }
     unmake_move(p, key.move, key_undo);
     return themes;
@@ -456,8 +465,8 @@ ProblemAnalysis analyse_problem(Position& position, int n, bool with_tries,
     a.solution.depth = n;
     for (Move k : a.keys) a.solution.keys.push_back(expand_solution(position, k, n));
     solution_themes(position, a.solution.keys.front(), n, themes);
-    a.set_play = set_play(position, n);
-    themes |= set_play_themes(position, a.set_play, a.solution.keys.front(), n);
+    a.set_moves = set_moves(position, n);
+    themes |= set_play_themes(position, a.set_moves, a.solution.keys.front(), a.threat, n);
     if (is_economical(position, n)) themes |= 1u << economical;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
         if (themes & (1u << t)) a.themes.push_back(theme_names()[t]);

@@ -61,7 +61,7 @@ struct ProblemAnalysis {
     std::vector<std::string> themes;  // of the first key and its solution, in theme_names order
     std::vector<Try> tries;           // only with tries asked for
     Solution solution;                // the solution lines of every key, as solution_lines
-    SolutionMove set_play;            // as set_play gives it
+    std::vector<SetMove> set_moves;   // as set_moves gives them: the set play in short
 };
 
 // What a caller already knows of a problem, so that the analysis does not work it out again.

@@ -272,15 +272,14 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
     if (full) {
         // The set play: Black's moves as if Black were to move, those that White could mate after.
         bool any = false;
-        for (const SolutionMove& b : analysis.set_play.next) any = any || !b.next.empty();
+        for (const SetMove& b : analysis.set_moves) any = any || b.mated;
         if (any) {
+            const SolutionMove set = set_play(position, n);
             out.push_back({0, "Set play:"});
-            Position pass = position;
-            pass.side_to_move = 1 - position.side_to_move;
-            pass.ep_square = no_square;
+            Position pass = passed_position(position);
             // Its first move is the other side's first: "1..." for Black, "1." for White.
             const Writer set_writer{form, write, position.side_to_move == white ? 0 : -1, out};
-            set_writer.defences(pass, analysis.set_play, KeyThreat{}, 1, n - 1, 1, {}, out);
+            set_writer.defences(pass, set, KeyThreat{}, 1, n - 1, 1, {}, out);
         }
     }
     for (std::size_t k = 0; k < analysis.solution.keys.size(); ++k) {

@@ -52,6 +52,20 @@ SolutionMove expand_solution(Position& p, Move white_move, int moves) {
     return node;
 }
 
+std::vector<SetMove> set_moves(Position& position, int depth) {
+    std::vector<SetMove> moves;
+    if (depth < 2 || king_attacked(position, position.side_to_move) != 0) return moves;
+    Position pass = position;
+    pass.side_to_move = 1 - position.side_to_move;
+    pass.ep_square = no_square;
+    for (const Move m : MoveList(pass)) {
+        const UndoRecord undo = make_move(pass, m);
+        moves.push_back({m, mates_within_reusing(pass, depth - 1)});
+        unmake_move(pass, m, undo);
+    }
+    return moves;
+}
+
 SolutionMove set_play(Position& position, int depth) {
     SolutionMove node;
     // A side in check cannot pass: its set play means nothing.

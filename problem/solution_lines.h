@@ -40,6 +40,14 @@ SolutionMove expand_solution(Position& position, Move white_move, int moves);
 // unchanged on return.
 SolutionMove set_play(Position& position, int depth);
 
+// The set play in short: the same moves of the other side, each with whether a set mate
+// follows, without the lines.
+struct SetMove {
+    Move move = no_move;
+    bool mated = false;
+};
+std::vector<SetMove> set_moves(Position& position, int depth);
+
 // The same for a board text; false with error set when the text is no position.
 bool solution_lines(const std::string& board_text, int depth, Solution& solution,
                     std::string& error);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -9,11 +10,13 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "core/position.h"
 #include "core/random.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
 #include "notation/system_notation.h"
+#include "problem/directmate.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 #include "tests/support/problems.h"
@@ -296,6 +299,8 @@ TEST(Analysis, ScreenRefusesOnlyWhatTheCheckRefuses) {
         {{"capture"}, {}},
         {{"flightGiving"}, {}},
         {{"pureMate"}, {"dual"}},
+        {{"miniature"}, {}},
+        {{}, {"meredith"}},
     };
     int kept = 0, screened = 0;
     for (int depth = 2; depth <= 3; ++depth) {
@@ -317,4 +322,83 @@ TEST(Analysis, ScreenRefusesOnlyWhatTheCheckRefuses) {
     // Both sides of the rule were seen.
     EXPECT_GT(kept, 20);
     EXPECT_GT(screened, 20);
+}
+
+namespace {
+
+// The definition word for word: no man of White's but the king can be taken off with the
+// position still a mate in at most n (the plain mate finder, or the composers' solver for the
+// bigger trees); a man whose removal leaves Black in check is needed.
+bool literal_economical(const Position& p, int n) {
+    for (int s = 0; s < 64; ++s) {
+        if (p.board[s] <= 0 || p.board[s] == king) continue;
+        Position without = p;
+        without.board[s] = 0;
+        without = rebuilt_position(without);
+        if (king_attacked(without, black) != 0) continue;
+        const bool mates = n <= 2 ? brute_force::forces_mate_within(without, n)
+                                  : solve_directmate(without, n).shortest != 0;
+        if (mates) return false;
+    }
+    return true;
+}
+
+bool has_theme(const ProblemAnalysis& a, const char* theme) {
+    return std::find(a.themes.begin(), a.themes.end(), theme) != a.themes.end();
+}
+
+struct EconomyRow {
+    const char* name;
+    const char* fen;
+    int n;
+    bool economical;
+};
+
+const EconomyRow economy_rows[] = {
+    // Without the queen a bare king is left.
+    {"one man", "6k1/8/8/6K1/8/8/8/3Q4 w - -", 2, true},
+    // Rg7 guards the seventh rank; the queen alone cannot mate in two.
+    {"rook and queen, both needed", "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", 2, true},
+    // The h-pawn takes no part: Kg6 and Qd8# mate without it.
+    {"a pawn to spare", "6k1/8/8/6K1/8/8/7P/3Q4 w - -", 2, false},
+    // Taking off the bishop that shields f8 from the rook leaves Black in check: needed; the
+    // bishop alone cannot mate.
+    {"a man whose removal would check", "RB3k2/8/5K2/8/8/8/8/8 w - -", 1, true},
+    // Kb6 and Qc8#: the rook only watches.
+    {"a rook to spare", "k7/8/8/1K6/8/8/8/2Q4R w - -", 2, false},
+    {"a rook to spare in three", "k7/8/8/1K6/8/8/8/2Q4R w - -", 3, false},
+};
+
+}  // namespace
+
+TEST(Analysis, EconomyAgainstItsDefinition) {
+    for (const EconomyRow& row : economy_rows) {
+        SCOPED_TRACE(row.name);
+        Position p = position_of(row.fen);
+        const Position before = p;
+        ASSERT_NE(solve_directmate(p, row.n).shortest, 0);
+        EXPECT_EQ(is_economical(p, row.n), row.economical);
+        EXPECT_EQ(literal_economical(p, row.n), row.economical);
+        EXPECT_EQ(has_theme(analyse_problem(p, row.n, false), "economical"), row.economical);
+        EXPECT_TRUE(p == before);
+    }
+}
+
+// On generated problems each removal solved again: the theme as the definition gives it, and
+// both answers seen.
+TEST(Analysis, EconomyByRemovalOnGeneratedProblems) {
+    int economical = 0, wasteful = 0;
+    for (int depth = 2; depth <= 3; ++depth) {
+        for (const Problem& problem :
+             accepted_problems(depth, problem_material(depth), depth == 2 ? 40 : 10, 5)) {
+            SCOPED_TRACE(problem.board_text);
+            Position p = position_of(problem.board_text.c_str());
+            const bool expected = literal_economical(p, depth);
+            EXPECT_EQ(has_theme(analyse_problem(p, depth, false), "economical"), expected);
+            economical += expected;
+            wasteful += !expected;
+        }
+    }
+    EXPECT_GT(economical, 0);
+    EXPECT_GT(wasteful, 0);
 }
