@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "generate/problem_game.h"
 #include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/pgn.h"
@@ -10,6 +9,7 @@
 #include "notation/standard_san.h"
 #include "notation/text_file.h"
 #include "problem/analysis.h"
+#include "problem/problem_game.h"
 #include "problem/solution_lines.h"
 
 namespace {

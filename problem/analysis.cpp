@@ -12,6 +12,7 @@
 #include "core/sides.h"
 #include "core/tables.h"
 #include "notation/system_notation.h"
+#include "problem/depths.h"
 #include "problem/directmate.h"
 #include "problem/solution_lines.h"
 
@@ -29,6 +30,8 @@ enum Theme {
     mate_in_1,
     mate_in_2,
     mate_in_3,
+    mate_in_4,
+    mate_in_5,
     quiet_move,
     check,
     capture,
@@ -63,6 +66,9 @@ static_assert(theme_count <= 32, "a theme set is an unsigned bit set");
 
 // The themes of one mate, which the solution forms mark each mate with.
 constexpr unsigned mate_theme_set = ((1u << (ideal_mate + 1)) - 1) & ~((1u << double_check) - 1);
+
+// One mateInN theme for each depth.
+static_assert(mate_in_5 - mate_in_1 + 1 == deepest_depth);
 
 // Whether the slider on s pins one of the other side's men against its king on k.
 bool pins_a_man(const Position& p, Square s, int kind, Square k, Bitboard defenders) {
@@ -300,13 +306,13 @@ KeyThreat key_threat(Position& position, Move key, int n) {
 
 const std::vector<std::string>& theme_names() {
     static const std::vector<std::string> names = {
-        "mateIn1",         "mateIn2",       "mateIn3",        "quietMove",  "check",
-        "capture",         "promotion",     "underPromotion", "enPassant",  "sacrifice",
-        "flightGiving",    "flightTaking",  "threat",         "zugzwang",   "doubleCheck",
-        "discoveredCheck", "smotheredMate", "backRankMate",   "pureMate",   "modelMate",
-        "idealMate",       "uniqueKey",     "dual",           "setPlay",    "completeBlock",
-        "changedMate",     "addedMate",     "missingMate",    "economical", "miniature",
-        "meredith",
+        "mateIn1",    "mateIn2",       "mateIn3",         "mateIn4",       "mateIn5",
+        "quietMove",  "check",         "capture",         "promotion",     "underPromotion",
+        "enPassant",  "sacrifice",     "flightGiving",    "flightTaking",  "threat",
+        "zugzwang",   "doubleCheck",   "discoveredCheck", "smotheredMate", "backRankMate",
+        "pureMate",   "modelMate",     "idealMate",       "uniqueKey",     "dual",
+        "setPlay",    "completeBlock", "changedMate",     "addedMate",     "missingMate",
+        "economical", "miniature",     "meredith",
     };
     return names;
 }

@@ -8,9 +8,9 @@
 #include "notation/system_notation.h"
 #include "problem/solution_lines.h"
 
-// What a directmate problem (the side to move mates in at most n moves, 1 <= n <= 3 in this
-// system) is made of, computed exactly from the full solution. Every function leaves the
-// position as it found it.
+// What a directmate problem (the side to move mates in at most n moves, n from shallowest_depth to
+// deepest_depth in this system) is made of, computed exactly from the full solution. Every function
+// leaves the position as it found it.
 
 // A first move that is not a key and after which the other side has legal replies, at least
 // one and at most a bound of them escaping mate within n: the refutations. A first move that

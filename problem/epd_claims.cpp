@@ -10,12 +10,13 @@
 #include "notation/standard_san.h"
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
+#include "problem/depths.h"
 #include "problem/directmate.h"
 
 namespace {
 
 // Deeper mates than this are not worked out to check a claim.
-constexpr int deepest_checked = 3;
+constexpr int deepest_checked = deepest_depth;
 
 std::string without_mark(std::string text) {
     while (!text.empty() && (text.back() == '+' || text.back() == '#')) text.pop_back();
@@ -39,8 +40,12 @@ int depth_in_id(const std::string& id) {
     if (id.compare(0, prefix.size(), prefix) != 0 || id.size() <= prefix.size()) return 0;
     const char digit = id[prefix.size()];
     const bool ends = id.size() == prefix.size() + 1 || id[prefix.size() + 1] == ' ';
-    return digit >= '1' && digit <= '0' + deepest_stated_depth && ends ? digit - '0' : 0;
+    return digit >= '0' + shallowest_depth && digit <= '0' + deepest_depth && ends ? digit - '0'
+                                                                                   : 0;
 }
+
+// A single digit in an id or a dm names the depth.
+static_assert(deepest_depth <= 9);
 
 }  // namespace
 
@@ -94,8 +99,8 @@ bool read_stated_problem(const std::string& line, StatedProblem& problem, std::s
     const EpdOperation* bm = nullptr;
     int id_depth = 0;
     for (const EpdOperation& op : operations) {
-        if (op.opcode == "dm" && op.operands.size() == 1 && op.operands[0] >= '1' &&
-            op.operands[0] <= '0' + deepest_stated_depth)
+        if (op.opcode == "dm" && op.operands.size() == 1 &&
+            op.operands[0] >= '0' + shallowest_depth && op.operands[0] <= '0' + deepest_depth)
             read.depth = op.operands[0] - '0';
         else if (op.opcode == "id" && read.depth == 0)
             read.depth = depth_in_id(op.operands);
@@ -108,10 +113,10 @@ bool read_stated_problem(const std::string& line, StatedProblem& problem, std::s
     if (depth != 0) read.depth = depth;
     const char* side = read.start.side_to_move == white ? "White" : "Black";
     if (read.depth == 0) {
-        read.depth = solve_directmate(read.start, deepest_unstated_depth).shortest;
+        read.depth = solve_directmate(read.start, deepest_depth).shortest;
         if (read.depth == 0) {
-            error = std::string(side) + " has no forced mate in " +
-                    std::to_string(deepest_unstated_depth) + " moves or fewer";
+            error = std::string(side) + " has no forced mate in " + std::to_string(deepest_depth) +
+                    " moves or fewer";
             return false;
         }
     } else if (!mates_within(read.start, read.depth)) {

@@ -24,16 +24,11 @@ struct StatedProblem {
     std::vector<EpdOperation> operations;  // the line's, in order
 };
 
-// The deepest mate a line's dm or id may claim, and the deepest looked for in a line that claims
-// none (a search to 5 for every unclaimed line would be slow).
-constexpr int deepest_stated_depth = 5;
-constexpr int deepest_unstated_depth = 3;
-
 // Reads a line as generate and solve write it: a FEN or EPD position, optionally with
-// operations. The depth is the "dm" operation's (1 to 5), else the one in an id "Mate in N ...",
-// else the shortest forced mate up to 3 moves. False with error set when the line is no position,
-// its side to move does not force mate in that many moves, or its dm or bm is false (see
-// false_epd_claim; bm within the id's depth, else the caption's). A depth given (not 0) stands
-// instead of the line's.
+// operations. The depth is the "dm" operation's, else the one in an id "Mate in N ...", else
+// the shortest forced mate, each within shallowest_depth to deepest_depth (problem/depths.h). False
+// with error set when the line is no position, its side to move does not force mate in that many
+// moves, or its dm or bm is false (see false_epd_claim; bm within the id's depth, else the
+// caption's). A depth given (not 0) stands instead of the line's.
 bool read_stated_problem(const std::string& line, StatedProblem& problem, std::string& error,
                          int depth = 0);

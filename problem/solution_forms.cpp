@@ -35,6 +35,7 @@ struct DefenceBlock {
     std::string mark;  // after the line: the tries it refutes
     std::string tail;
     std::vector<FormLine> below;
+    int quickest = 0;         // the fewest moves to mate after the defence
     bool hidden = false;      // left out by the short form
     bool unanswered = false;  // no mate follows
     bool merged = false;      // written as another move's "~"
@@ -86,7 +87,8 @@ struct Writer {
 
     // The defences of the move node (of the mating side, just played in p, that does not
     // mate), with left moves still to come, its threat t, into lines at indent; refuted names
-    // the tries that defences of the key refute, which the short form shows and marks.
+    // the tries that defences of the key refute, which the short form shows and marks. From
+    // first_cut_defence_ply on only the one of them that holds out longest is written.
     void defences(Position& p, const SolutionMove& node, const KeyThreat& t, int ply, int left,
                   int indent, const std::vector<Refuted>& refuted,
                   std::vector<FormLine>& into) const {
@@ -106,6 +108,7 @@ struct Writer {
             // How quickly the tree's continuation mates, then every move that does as well.
             int quickest = 1;
             while (quickest < left && !move_mates_within(p, answer.move, quickest)) ++quickest;
+            block.quickest = quickest;
             for (const Move m : MoveList(p)) {
                 if (move_mates_within(p, m, quickest))
                     block.same.push_back(m);
@@ -137,10 +140,24 @@ struct Writer {
             block.hidden = form == SolutionForm::short_form && !changed && refutes.empty();
             if (form == SolutionForm::short_form && !changed && !refutes.empty())
                 block.mark = " (refutes " + refutes + ")";
-            if (!block.hidden) write_block(p, block, ply, left, indent);
+            // Deep down only one defence is written: its lines wait for the choice.
+            const bool cut = ply >= first_cut_defence_ply;
+            if (!block.hidden && !cut) write_block(p, block, ply, left, indent);
             blocks.push_back(std::move(block));
         }
-        merge_random_moves(p, blocks, ply, left, indent);
+        if (ply >= first_cut_defence_ply) {
+            // The defence that holds out longest (the first of them), as one line of play
+            // rather than a tree.
+            std::size_t longest = blocks.size();
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if (!blocks[i].hidden && !blocks[i].unanswered &&
+                    (longest == blocks.size() || blocks[i].quickest > blocks[longest].quickest))
+                    longest = i;
+            for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i].merged = i != longest;
+            if (longest != blocks.size()) write_block(p, blocks[longest], ply, left, indent);
+        } else {
+            merge_random_moves(p, blocks, ply, left, indent);
+        }
         for (const DefenceBlock& b : blocks) {
             if (b.hidden || b.unanswered || b.merged) continue;
             into.push_back({indent, b.number + b.move_text + b.tail});

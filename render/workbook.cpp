@@ -17,6 +17,7 @@
 #include "notation/standard_san.h"
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
+#include "problem/depths.h"
 #include "problem/directmate.h"
 #include "problem/epd_claims.h"
 #include "problem/solution_forms.h"
@@ -74,7 +75,7 @@ qreal millimetres(qreal mm) {
 }
 
 std::string title_of(const std::vector<WorkbookProblem>& problems) {
-    int low = deepest_stated_depth, high = 1;
+    int low = deepest_depth, high = 1;
     for (const WorkbookProblem& p : problems) {
         low = std::min(low, p.depth);
         high = std::max(high, p.depth);

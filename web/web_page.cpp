@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "core/makemove.h"
-#include "generate/solving_model.h"
 #include "notation/coordinates.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
 #include "notation/standard_san.h"
 #include "problem/analysis.h"
 #include "problem/solution_forms.h"
+#include "problem/solving_model.h"
 #include "web/page_assets.h"
 
 namespace {

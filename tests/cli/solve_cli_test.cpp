@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/problem_game.h"
+#include "problem/problem_game.h"
 #include "tests/cli/tool_runner.h"
 
 using namespace tool_test;
@@ -432,7 +432,10 @@ TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
     const Row rows[] = {
         {"no position", {"solve"}, "", "no position"},
         {"depth 0", {"solve", "--depth", "0", morphy}, "", "--depth"},
-        {"depth 4", {"solve", "--depth", "4", morphy}, "", "--depth"},
+        {"depth 6",
+         {"solve", "--depth", "6", morphy},
+         "",
+         "--depth must be a whole number from 1 to 5"},
         {"no refutation", {"solve", "--max-refutations", "0", morphy}, "", "--max-refutations"},
         {"unknown rule", {"solve", "--rule", "helpmate", morphy}, "", "helpmate"},
         {"unknown notation", {"solve", "--notation", "figurine", morphy}, "", "figurine"},

@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
 #include "core/tables.h"
-#include "generate/problem_game.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
 #include "problem/analysis.h"
+#include "problem/problem_game.h"
 #include "problem/solution_lines.h"
 #include "tests/ui/dialog_support.h"
 #include "ui/diagram.h"
@@ -81,7 +80,7 @@ class ProblemViewsTest : public QObject, DialogFixture {
 
     // A finished mate-in-2 run of three KQvK problems, the same every time.
     void run_three_problems() {
-        seed_random(2718);
+        d->state.generation_state.random_state = 2718;
         d->positions->setText("3");
         QTest::mouseClick(d->generate, Qt::LeftButton);
         for (int tick = 0; generation().running && tick < 100000; ++tick) timer_tick(*d);
@@ -104,6 +103,10 @@ class ProblemViewsTest : public QObject, DialogFixture {
         QCOMPARE(d->diagram->keys->text(),
                  QString::fromStdString(moves_text(p, moves_by_text(p, keys), write_standard_san)));
         QVERIFY(d->diagram->window->windowTitle().endsWith(QString("position %1").arg(row + 1)));
+        // Each problem is solved from its start, its solution out of view.
+        QCOMPARE(d->diagram->status->text(),
+                 QString("White to play and mate in %1.").arg(generation().run_depth));
+        QVERIFY(d->diagram->solution_texts->isHidden());
     }
 
   private slots:
@@ -195,7 +198,7 @@ class ProblemViewsTest : public QObject, DialogFixture {
     // While a run goes on, a selection or a copy shows its entry at once, and the list still
     // grows.
     void selectionDuringARunActsAtOnce() {
-        seed_random(99);
+        d->state.generation_state.random_state = 99;
         d->positions->setText("1000");
         QTest::mouseClick(d->generate, Qt::LeftButton);
         while (generation().found < 2) timer_tick(*d);

@@ -1,15 +1,15 @@
-#include "generate/problem_game.h"
+#include "problem/problem_game.h"
 
 #include <algorithm>
 
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "generate/solving_model.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
 #include "problem/directmate.h"
+#include "problem/solving_model.h"
 
 namespace {
 

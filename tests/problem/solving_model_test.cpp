@@ -1,4 +1,4 @@
-#include "generate/solving_model.h"
+#include "problem/solving_model.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +173,8 @@ const ModelRow model_rows[] = {
     {"en-passant key", "8/2K5/p7/kpP4R/pp6/8/8/8 w - b6", 1},
     {"a pawn given up en passant", "8/P1p4P/2p3pp/8/2Kp2P1/k7/4PQ2/8 w - -", 2},
     {"castling key", "8/8/4B3/4Q3/8/5k2/8/4K2R w K -", 1},
+    {"castling key of a mate in 2", "8/8/8/8/4R3/6k1/3P4/4K2R w K -", 2},
+    {"en-passant key of a mate in 2", "3k4/8/2K5/3pP3/2Q5/8/8/8 w - d6", 2},
     {"castling defence", "4k2r/K6R/5p2/8/8/8/5p2/5Q2 w k -", 2},
     {"promotion to queen and rook", "k7/2P5/1K6/8/8/8/8/8 w - -", 1},
     {"underpromotion", "bb6/kpP5/pp6/8/8/8/8/7K w - -", 1},

@@ -1,4 +1,4 @@
-#include "generate/solving_model.h"
+#include "problem/solving_model.h"
 
 #include <deque>
 #include <map>
