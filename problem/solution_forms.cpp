@@ -41,13 +41,15 @@ struct DefenceBlock {
     bool merged = false;      // written as another move's "~"
 };
 
-// "N~", "Nb8~" when Black has another knight, "e7~" for a pawn: any move of the man on from.
-std::string any_move_of(const Position& p, int from, const std::string& move_text) {
+// "N~", "Nb8~" when its side has another knight, "e7~" for a pawn: any move of the man on
+// from (of either side: the set play of a Black-to-move problem moves White's men).
+std::string any_move_of(const Position& p, int from) {
     const PieceCode man = p.board[from];
-    if (man == -pawn) return square_name(from) + '~';
+    if (man == pawn || man == -pawn) return square_name(from) + '~';
     int same = 0;
     for (PieceCode code : p.board) same += code == man;
-    return move_text.substr(0, 1) + (same > 1 ? square_name(from) : "") + '~';
+    constexpr char letters[] = " PRNBQK";
+    return letters[man < 0 ? -man : man] + (same > 1 ? square_name(from) : "") + '~';
 }
 
 struct Writer {
@@ -211,7 +213,7 @@ struct Writer {
                 [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
             if (unanswered || most == answers.end() || most->second.size() < hidden + 2) continue;
             DefenceBlock& first = blocks[most->second.front()];
-            first.move_text = any_move_of(p, from, first.move_text);
+            first.move_text = any_move_of(p, from);
             for (std::size_t k = 1; k < most->second.size(); ++k)
                 blocks[most->second[k]].merged = true;
             for (const std::size_t i : of_man)
