@@ -1,5 +1,6 @@
 #include "generate/theme_reach.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "core/types.h"
@@ -80,6 +81,8 @@ const std::vector<ThemeRule>& theme_rules() {
         {"smotheredMate backRankMate", "", W::depth_1,
          "a mate in one has one mate, and a king whose every neighbour holds its own men "
          "cannot be checked from its own rank"},
+        {"setPlay", "", W::depth_1, "the set play of a mate in one would be a mate in none"},
+        {"addedMate", "", W::depth_1, "the key of a mate in one leaves Black no defence"},
 
         // What the themes' definitions say of each other.
         {"check quietMove", "", W::always, "a quietMove key neither checks nor captures"},
@@ -97,6 +100,13 @@ const std::vector<ThemeRule>& theme_rules() {
         {"doubleCheck", "discoveredCheck", W::always,
          "of the two men of a double check, one is not the man that moved"},
         {"modelMate", "pureMate", W::always, "a model mate is a pure mate"},
+        {"idealMate", "modelMate", W::always, "an ideal mate is a model mate"},
+        {"completeBlock", "setPlay", W::always, "a complete block has set play"},
+        {"changedMate", "setPlay", W::always, "a changed mate is a set mate changed"},
+        {"missingMate", "setPlay", W::always, "a missing mate is a set mate gone"},
+        {"completeBlock addedMate", "", W::always,
+         "in a complete block every Black move has a set mate, so none is added"},
+        {"miniature meredith", "", W::always, "a miniature has at most 7 men, a meredith 8 to 12"},
 
         // What the generator and its filters force.
         {"enPassant", "", W::always, "a generated position has no en-passant square"},
@@ -129,6 +139,12 @@ const std::vector<ThemeRule>& theme_rules() {
         {"discoveredCheck", "", W::no_white_line_piece_before_the_last_move,
          "only a queen, rook or bishop checks through a line a move opened, and White has none "
          "nor a pawn that can promote to one before its last move"},
+        {"", "economical", W::one_white_man_at_most,
+         "without White's one man besides its king, White cannot mate"},
+        {"miniature", "", W::more_than_seven_men, "the run's material is more than 7 men"},
+        {"meredith", "", W::not_eight_to_twelve_men, "the run's material is not 8 to 12 men"},
+        {"", "miniature", W::seven_men_at_most, "the run's material is at most 7 men"},
+        {"", "meredith", W::eight_to_twelve_men, "the run's material is 8 to 12 men"},
     };
     return rules;
 }
@@ -147,11 +163,13 @@ bool may_promote_by(const RunSettings& s, int move) {
 bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
     int white_pawns = s.counts[pawn + 6], black_men = 0, white_men = 0;
     for (int code = pawn; code <= queen; ++code) {
-        black_men += s.counts[-code + 6];
-        white_men += s.counts[code + 6];
+        black_men += std::max(0, s.counts[-code + 6]);
+        white_men += std::max(0, s.counts[code + 6]);
     }
     const int knights = s.counts[knight + 6], bishops = s.counts[bishop + 6];
     const int rooks_and_queens = s.counts[rook + 6] + s.counts[queen + 6];
+    // Every man of the material is placed, and each king.
+    const int men = 2 + black_men + white_men;
     switch (rule.when) {
         case W::always:
             return true;
@@ -192,6 +210,14 @@ bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
             return rooks_and_queens == 0 && !may_promote_by(s, s.depth);
         case W::no_white_line_piece_before_the_last_move:
             return bishops + rooks_and_queens == 0 && !may_promote_by(s, s.depth - 1);
+        case W::seven_men_at_most:
+            return men <= 7;
+        case W::eight_to_twelve_men:
+            return men >= 8 && men <= 12;
+        case W::more_than_seven_men:
+            return men > 7;
+        case W::not_eight_to_twelve_men:
+            return men < 8 || men > 12;
     }
     return false;
 }

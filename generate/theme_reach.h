@@ -35,6 +35,10 @@ enum class ThemeRuleWhen {
     no_white_knight,
     no_white_rook_or_queen,
     no_white_line_piece_before_the_last_move,
+    seven_men_at_most,
+    eight_to_twelve_men,
+    more_than_seven_men,
+    not_eight_to_twelve_men,
 };
 
 // No problem of a run for which when holds has every theme of with and none of without

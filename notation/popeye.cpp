@@ -101,3 +101,19 @@ std::string write_popeye_problem(const Position& position, int depth, bool first
     if (!options.empty()) text += "Option" + options + "\n";
     return text;
 }
+
+std::string write_popeye_source(const std::vector<EpdOperation>& operations) {
+    std::string author, origin, remarks;
+    for (const EpdOperation& op : operations) {
+        if (op.opcode == "id") continue;
+        if (op.opcode == "author")
+            author += "Author " + op.operands + "\n";
+        else if (op.opcode == "source")
+            origin += "Origin " + op.operands + "\n";
+        else if (op.opcode == "c0" && !op.operands.empty())
+            remarks += "Remark " + op.operands + "\n";
+        else
+            remarks += "Remark " + op.opcode + (op.written.empty() ? "" : " " + op.written) + "\n";
+    }
+    return author + origin + remarks;
+}

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/position.h"
+#include "notation/fen.h"
 
 // Problems as composers' tools read them: the problemists' caption and the input language of
 // the Popeye solver.
@@ -31,6 +33,12 @@ constexpr std::size_t popeye_line_limit = 250;
 // text as one or more Remark lines, each within popeye_line_limit: split between words, a
 // word too long for a line cut.
 std::string popeye_remark(const std::string& text);
+
+// The lines that carry a problem's source into a Popeye problem, from the EPD operations kept
+// of its input line (the id goes into the title): "Author" with each author operation,
+// "Origin" with each source operation, then a "Remark" for each other operation: the remark
+// alone for c0 (none for an empty one), the opcode and its operands as written otherwise.
+std::string write_popeye_source(const std::vector<EpdOperation>& operations);
 
 // What ends a Popeye input file after its last problem.
 inline const char* const popeye_end = "EndProblem\n";

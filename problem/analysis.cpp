@@ -50,9 +50,23 @@ enum Theme {
     back_rank_mate,
     pure_mate,
     model_mate,
+    ideal_mate,
     unique_key,
     dual,
+    set_play_theme,
+    complete_block,
+    changed_mate,
+    added_mate,
+    missing_mate,
+    economical,
+    miniature,
+    meredith,
+    theme_count,
 };
+static_assert(theme_count <= 32, "a theme set is an unsigned bit set");
+
+// The themes of one mate, which the solution forms mark each mate with.
+constexpr unsigned mate_theme_set = ((1u << (ideal_mate + 1)) - 1) & ~((1u << double_check) - 1);
 
 // One mateInN theme for each depth.
 static_assert(mate_in_5 - mate_in_1 + 1 == deepest_depth);
@@ -126,7 +140,28 @@ unsigned mate_themes(const Position& p, Move move) {
         const int kind = p.board[s] < 0 ? -p.board[s] : p.board[s];
         model = pins_a_man(p, s, kind, k, own.all);
     }
-    if (model) themes |= 1u << model_mate;
+    if (!model) return themes;
+    themes |= 1u << model_mate;
+
+    // Ideal: model, with the king and pawns of the mating side taking part too, and every other
+    // man of the mated side standing next to its king or pinned to it.
+    bool ideal = true;
+    for (Bitboard b = theirs.all & ~takers_part; ideal && b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        const int kind = p.board[s] < 0 ? -p.board[s] : p.board[s];
+        ideal = pins_a_man(p, s, kind, k, own.all);
+    }
+    for (Bitboard b = own.all & ~square_bit[k] & ~field; ideal && b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        bool pinned = false;
+        for (Bitboard w = theirs.all; !pinned && w; w &= w - 1) {
+            const int pinner = lowest_bit(w);
+            const int kind = p.board[pinner] < 0 ? -p.board[pinner] : p.board[pinner];
+            pinned = pins_a_man(p, pinner, kind, k, square_bit[s]);
+        }
+        ideal = pinned;
+    }
+    if (ideal) themes |= 1u << ideal_mate;
     return themes;
 }
 
@@ -196,31 +231,59 @@ unsigned key_themes(Position& p, Move key) {
 
 }  // namespace
 
-std::vector<Try> find_tries(Position& position, int n) {
+std::vector<Try> find_tries(Position& position, int n, int max_refutations) {
     std::vector<Try> tries;
     // Replies that escaped after earlier first moves are tried first: one reply often escapes
-    // after many of them, and two escapes settle a move. Only the speed depends on it.
+    // after many of them, and one escape too many settles a move. Only the speed depends on it.
     Move recent[2] = {no_move, no_move};
     for (const Move m : MoveList(position)) {
         const UndoRecord undo = make_move(position, m);
         MoveList replies(position);
+        if (replies.size() == 0) {
+            // Refuted by the stalemate alone: were Black to pass, White would mate in time.
+            if (n > 1 && king_attacked(position, position.side_to_move) == 0) {
+                Position pass = passed_position(position);
+                if (mates_within_reusing(pass, n - 1)) tries.push_back(Try{m, no_move, {}, true});
+            }
+            unmake_move(position, m, undo);
+            continue;
+        }
         std::stable_partition(replies.begin(), replies.end(),
                               [&](Move r) { return r == recent[0] || r == recent[1]; });
-        Try t{m, no_move};
+        Try t{m, no_move, {}, false};
         int escapes = 0;
         for (const Move reply : replies) {
             const UndoRecord reply_undo = make_move(position, reply);
             const bool mated = n > 1 && mates_within_reusing(position, n - 1);
             unmake_move(position, reply, reply_undo);
             if (mated) continue;
-            if (escapes == 0) t.refutation = reply;
+            t.refutations.push_back(reply);
             if (reply != recent[0]) recent[1] = recent[0], recent[0] = reply;
-            if (++escapes == 2) break;
+            if (++escapes > max_refutations) break;
+        }
+        // No escape at all is a key; too many is no try.
+        const bool is_try = escapes > 0 && escapes <= max_refutations;
+        if (is_try && escapes > 1) {
+            // The refutations in generation order, whatever order they were found in.
+            std::vector<Move> ordered;
+            for (const Move reply : MoveList(position))
+                if (std::find(t.refutations.begin(), t.refutations.end(), reply) !=
+                    t.refutations.end())
+                    ordered.push_back(reply);
+            t.refutations = ordered;
         }
         unmake_move(position, m, undo);
-        // No escape at all is a key, or mate, or stalemate.
-        if (escapes == 1) tries.push_back(t);
+        if (!is_try) continue;
+        t.refutation = t.refutations.front();
+        tries.push_back(std::move(t));
     }
+    return tries;
+}
+
+std::vector<Try> lone_refutation_tries(Position& position, int n) {
+    std::vector<Try> tries;
+    for (Try& t : find_tries(position, n, 1))
+        if (!t.stalemate) tries.push_back(std::move(t));
     return tries;
 }
 
@@ -244,23 +307,30 @@ KeyThreat key_threat(Position& position, Move key, int n) {
 
 const std::vector<std::string>& theme_names() {
     static const std::vector<std::string> names = {
-        "mateIn1",   "mateIn2",     "mateIn3",         "mateIn4",       "mateIn5",
-        "quietMove", "check",       "capture",         "promotion",     "underPromotion",
-        "enPassant", "sacrifice",   "flightGiving",    "flightTaking",  "threat",
-        "zugzwang",  "doubleCheck", "discoveredCheck", "smotheredMate", "backRankMate",
-        "pureMate",  "modelMate",   "uniqueKey",       "dual",
+        "mateIn1",    "mateIn2",       "mateIn3",         "mateIn4",       "mateIn5",
+        "quietMove",  "check",         "capture",         "promotion",     "underPromotion",
+        "enPassant",  "sacrifice",     "flightGiving",    "flightTaking",  "threat",
+        "zugzwang",   "doubleCheck",   "discoveredCheck", "smotheredMate", "backRankMate",
+        "pureMate",   "modelMate",     "idealMate",       "uniqueKey",     "dual",
+        "setPlay",    "completeBlock", "changedMate",     "addedMate",     "missingMate",
+        "economical", "miniature",     "meredith",
     };
     return names;
 }
 
 namespace {
 
-// The themes that the key alone decides: length, kind of key, threat or zugzwang, unique key.
-constexpr unsigned key_decided = ((1u << double_check) - 1) | 1u << unique_key;
+// The themes that the key alone decides: length, kind of key, threat or zugzwang, unique key;
+// and the classes, which the men on the board decide.
+constexpr unsigned key_decided =
+    ((1u << double_check) - 1) | 1u << unique_key | 1u << miniature | 1u << meredith;
 
 unsigned first_key_themes(Position& p, Move key, int shortest, std::size_t keys,
                           const KeyThreat& t) {
     unsigned themes = 1u << (mate_in_1 + shortest - 1);
+    const int men = std::popcount(p.occupied);
+    if (men <= 7) themes |= 1u << miniature;
+    if (men >= 8 && men <= 12) themes |= 1u << meredith;
     themes |= key_themes(p, key);
     if (t.kind == KeyThreat::threat) themes |= 1u << threat;
     if (t.kind == KeyThreat::zugzwang) themes |= 1u << zugzwang;
@@ -276,10 +346,115 @@ unsigned theme_set(const std::vector<std::string>& names) {
     return set;
 }
 
+// The White moves, in generation order, that force mate in the fewest moves within moves
+// (White to move in p), and that fewest in length; none when there is no such mate.
+std::vector<Move> quickest_mates(Position& p, int moves, int& length) {
+    std::vector<Move> found;
+    const MoveList list(p);
+    for (length = 1; length <= moves; ++length) {
+        for (const Move m : list)
+            if (move_mates_within(p, m, length)) found.push_back(m);
+        if (!found.empty()) break;
+    }
+    return found;
+}
+
+// The themes of the set play set (of p, White to move) against the solution under key, a
+// mate in at most n.
+unsigned set_play_themes(Position& p, const std::vector<SetMove>& set, const SolutionMove& key,
+                         const KeyThreat& threat, int n) {
+    unsigned themes = 0;
+    bool every = !set.empty();
+    for (const SetMove& b : set) {
+        if (!b.mated)
+            every = false;
+        else
+            themes |= 1u << set_play_theme;
+    }
+    if (every) themes |= 1u << complete_block;
+    if (!(themes & (1u << set_play_theme)) && key.next.empty()) return themes;
+
+    auto defence_after_key = [&](Move m) -> const SolutionMove* {
+        for (const SolutionMove& d : key.next)
+            if (d.move == m) return &d;
+        return nullptr;
+    };
+    auto set_reply = [&](Move m) -> const SetMove* {
+        for (const SetMove& b : set)
+            if (b.move == m) return &b;
+        return nullptr;
+    };
+    // A defence that the set play leaves without a mate, and that has one after the key.
+    for (const SolutionMove& d : key.next) {
+        const SetMove* b = set_reply(d.move);
+        if (b && !b->mated && !d.next.empty()) themes |= 1u << added_mate;
+    }
+    Position pass = p;
+    pass.side_to_move = 1 - p.side_to_move;
+    pass.ep_square = no_square;
+    const UndoRecord key_undo = make_move(p, key.move);
+    constexpr unsigned both = 1u << changed_mate | 1u << missing_mate;
+    for (const SetMove& b : set) {
+        if (!b.mated || (themes & both) == both) continue;
+        const SolutionMove* d = defence_after_key(b.move);
+        if (!d || d->next.empty()) {
+            themes |= 1u << missing_mate;
+            continue;
+        }
+        int before_length = 0, after_length = 0;
+        const UndoRecord set_undo = make_move(pass, b.move);
+        const std::vector<Move> before = quickest_mates(pass, n - 1, before_length);
+        unmake_move(pass, b.move, set_undo);
+        const UndoRecord undo = make_move(p, b.move);
+        const std::vector<Move> after = quickest_mates(p, n - 1, after_length);
+        unmake_move(p, b.move, undo);
+        // The same mate: the same man to the same square, the key's man followed to its new
+        // square (1. Ra6 keeps 1... Bc7 2. Rxa7#).
+        bool shared = false;
+        for (const Move m : before) {
+            const int from = move_from(m) == move_from(key.move) ? move_to(key.move) : move_from(m);
+            for (const Move a : after)
+                shared = shared || (move_from(a) == from && move_to(a) == move_to(m) &&
+                                    move_promotion(a) == move_promotion(m));
+        }
+        if (shared) continue;
+        // Met only by the threat, the set mate is gone rather than changed.
+        bool threat_only = threat.kind == KeyThreat::threat && after_length == threat.moves;
+        for (const Move a : after)
+            threat_only = threat_only && std::find(threat.mates.begin(), threat.mates.end(), a) !=
+                                             threat.mates.end();
+        themes |= 1u << (threat_only ? missing_mate : changed_mate);
+    }
+    unmake_move(p, key.move, key_undo);
+    return themes;
+}
+
 }  // namespace
 
+bool is_economical(Position& position, int n) {
+    const Side side = position.side_to_move;
+    const Men ours = men_of(position, side);
+    for (Bitboard b = ours.all & square_clear[ours.king]; b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Position without = position;
+        without.board[s] = 0;
+        without = rebuilt_position(without);
+        without.castling_rights = position.castling_rights;
+        // A rook taken off takes its castling right along.
+        for (const int right :
+             {white_king_side, white_queen_side, black_king_side, black_queen_side}) {
+            Position one = without;
+            one.castling_rights &= right;
+            if (!castling_rights_consistent(one)) without.castling_rights &= ~right;
+        }
+        if (king_attacked(without, 1 - side) != 0) continue;
+        if (mates_within_reusing(without, n)) return false;
+    }
+    return true;
+}
+
 ProblemAnalysis analyse_problem(Position& position, int n, bool with_tries,
-                                const KnownSolution& known) {
+                                const KnownSolution& known, int max_refutations) {
     ProblemAnalysis a;
     if (known.shortest != 0) {
         a.shortest = known.shortest;
@@ -297,10 +472,13 @@ ProblemAnalysis analyse_problem(Position& position, int n, bool with_tries,
     a.solution.depth = n;
     for (Move k : a.keys) a.solution.keys.push_back(expand_solution(position, k, n));
     solution_themes(position, a.solution.keys.front(), n, themes);
+    a.set_moves = set_moves(position, n);
+    themes |= set_play_themes(position, a.set_moves, a.solution.keys.front(), a.threat, n);
+    if (is_economical(position, n)) themes |= 1u << economical;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
         if (themes & (1u << t)) a.themes.push_back(theme_names()[t]);
 
-    if (with_tries) a.tries = find_tries(position, n);
+    if (with_tries) a.tries = find_tries(position, n, max_refutations);
     return a;
 }
 
@@ -315,9 +493,21 @@ std::string themes_text(const ProblemAnalysis& analysis) {
 
 std::string try_text(Position& position, const Try& t, MoveWriter write) {
     std::string text = write(t.move, position) + "? ";
+    if (t.stalemate) return text + "stalemate";
     const UndoRecord undo = make_move(position, t.move);
-    text += write(t.refutation, position) + "!";
+    for (std::size_t i = 0; i < t.refutations.size(); ++i)
+        text += (i ? ", " : "") + write(t.refutations[i], position) + "!";
     unmake_move(position, t.move, undo);
+    return text;
+}
+
+std::string mate_themes_text(Position& position, Move mate) {
+    const UndoRecord undo = make_move(position, mate);
+    const unsigned themes = mate_themes(position, mate) & mate_theme_set;
+    unmake_move(position, mate, undo);
+    std::string text;
+    for (std::size_t t = 0; t < theme_names().size(); ++t)
+        if (themes & (1u << t)) text += (text.empty() ? "" : " ") + theme_names()[t];
     return text;
 }
 

@@ -33,6 +33,21 @@ Solution solution_lines(Position& position, int depth);
 // solution_lines builds it for each key.
 SolutionMove expand_solution(Position& position, Move white_move, int moves);
 
+// The set play of position (the mating side to move, not in check): the node of a pass,
+// no_move, whose next are every legal move of the other side as if it were to move (no en-passant
+// capture open), each followed, as in the solution, by the quickest mate within depth - 1 moves
+// when there is one. No moves at all with depth 1 or the mating side in check. The position is
+// unchanged on return.
+SolutionMove set_play(Position& position, int depth);
+
+// The set play in short: the same moves of the other side, each with whether a set mate
+// follows, without the lines.
+struct SetMove {
+    Move move = no_move;
+    bool mated = false;
+};
+std::vector<SetMove> set_moves(Position& position, int depth);
+
 // The same for a board text; false with error set when the text is no position.
 bool solution_lines(const std::string& board_text, int depth, Solution& solution,
                     std::string& error);

@@ -85,6 +85,21 @@ TEST(ThemeReach, RefusesWhatNoProblemCanPass) {
         {"double check with knights", settings_of("KNNvKP", 2), "doubleCheck", "", true},
         {"discovered in two, the pawn too far to promote first", settings_of("KNPvKP", 2, {}, 1),
          "discoveredCheck", "", true},
+        // Set play, economy and the classes.
+        {"set play in one", settings_of("KQRvKN", 1), "setPlay", "", true},
+        {"a changed mate in one, through set play", settings_of("KQRvKN", 1), "changedMate", "",
+         true},
+        {"a changed mate without set play", settings_of("KQRvKN", 2), "changedMate", "setPlay",
+         true},
+        {"a complete block with an added mate", settings_of("KQRvKN", 2), "completeBlock addedMate",
+         "", true},
+        {"an ideal mate that is not pure", settings_of("KQRvKN", 2), "idealMate", "pureMate", true},
+        {"one White man is always needed", settings_of("KQvKPP", 2), "", "economical", true},
+        {"a miniature of 8 men", settings_of("KQRBvKPPP", 2), "miniature", "", true},
+        {"a meredith of 7 men", settings_of("KQRvKPPP", 2), "meredith", "", true},
+        {"a meredith of 13 men", settings_of("KQRRNNPPvKNPPP", 2), "meredith", "", true},
+        {"7 men that are no miniature", settings_of("KQRvKPPP", 2), "", "miniature", true},
+        {"12 men that are no meredith", settings_of("KQRRNNvKNPPP", 2), "", "meredith", true},
         // Allowed.
         {"threat without check", settings_of("KQvK", 2), "threat", "check", false},
         {"no check first, not quiet: a capture", settings_of("KQRvKN", 2, no_check), "",
@@ -109,6 +124,13 @@ TEST(ThemeReach, RefusesWhatNoProblemCanPass) {
         {"discovered, the pawn promoting on the second move", settings_of("KNPvKP", 3, {}, 1),
          "discoveredCheck", "", false},
         {"double check with a bishop", settings_of("KNBvKP", 2), "doubleCheck", "", false},
+        {"a changed mate in two, from a complete block", settings_of("KQRvKN", 2),
+         "changedMate completeBlock missingMate", "", false},
+        {"an economical ideal mate in three", settings_of("KQRvKN", 3), "economical idealMate", "",
+         false},
+        {"not economical with two White men", settings_of("KQRvK", 2), "", "economical", false},
+        {"a miniature of 7 men", settings_of("KQRvKPPP", 2), "miniature", "meredith", false},
+        {"a meredith of 8 men", settings_of("KQRBvKPPP", 2), "meredith", "miniature", false},
     };
     for (const ReachRow& row : rows) {
         SCOPED_TRACE(row.name);
