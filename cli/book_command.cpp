@@ -21,7 +21,7 @@ void register_book_command(CLI::App& app) {
                   "filled for Black (default; --no-side-marks leaves it out)");
     cmd->add_flag("--counts", o->counts,
                   "A line under each caption with the stipulation and the count of men: #2 (5+3)");
-    cmd->add_option("--output", o->output,
+    cmd->add_option("-o,--output", o->output,
                     "The PDF file to write, or the web page for a name ending in .html or .htm")
         ->required();
     cmd->add_option("FILE", o->inputs,
