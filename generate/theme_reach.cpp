@@ -17,14 +17,14 @@ static_assert(static_cast<int>(W::not_depth_5) - static_cast<int>(W::not_depth_1
               deepest_depth);
 
 // A set of themes, bit t for theme_names()[t].
-using ThemeSet = unsigned;
+using ThemeSet = std::uint64_t;
 
 ThemeSet set_of(const std::string& names) {
     ThemeSet set = 0;
     std::istringstream words(names);
     for (std::string name; words >> name;)
         for (std::size_t t = 0; t < theme_names().size(); ++t)
-            if (theme_names()[t] == name) set |= 1u << t;
+            if (theme_names()[t] == name) set |= ThemeSet{1} << t;
     return set;
 }
 
@@ -37,7 +37,7 @@ ThemeSet set_of(const std::vector<std::string>& names) {
 std::string names_of(ThemeSet set, const char* last_joint) {
     std::vector<std::string> names;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
-        if (set & (1u << t)) names.push_back(theme_names()[t]);
+        if (set & (ThemeSet{1} << t)) names.push_back(theme_names()[t]);
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i)
         text += (i == 0 ? "" : i + 1 == names.size() ? last_joint : ", ") + names[i];

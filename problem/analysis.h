@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,8 +109,9 @@ std::string epd_operations(Position& position, const ProblemAnalysis& analysis, 
 
 // A theme filter: every theme of all_of and none of none_of (names of theme_names()), as sets
 // of theme indices (bit t for theme_names()[t]).
+using ThemeBits = std::uint64_t;
 struct ThemeFilter {
-    unsigned wanted = 0, refused = 0;
+    ThemeBits wanted = 0, refused = 0;
 };
 ThemeFilter theme_filter(const std::vector<std::string>& all_of,
                          const std::vector<std::string>& none_of);
