@@ -280,11 +280,20 @@ int run_generate(const GenerateOptions& o) {
     output.analysed(write, o.themes);
     if (popeye) output.as_popeye();
     if (web) output.as_web_page();
+    // The records are written on the search threads; this thread only puts them in order.
+    if (o.shard.empty())
+        hooks.write_record = [&output](AcceptedCandidate& candidate) {
+            if (!output.prepare(candidate, candidate.analysis.get(), candidate.record,
+                                candidate.number_at))
+                candidate.record.clear();
+        };
     hooks.on_accepted = [&](const AcceptedCandidate& candidate) {
-        if (o.shard.empty())
-            output.add(candidate, candidate.analysis.get());
-        else
+        if (!o.shard.empty())
             shard.accepted.push_back(candidate);
+        else if (!candidate.record.empty())
+            output.add_prepared(candidate.record, candidate.number_at);
+        else
+            output.add(candidate, candidate.analysis.get());
     };
 
     // With --progress a line every so many seconds, whatever standard error is (a log, a

@@ -1,6 +1,8 @@
 #include "cli/problem_output.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "notation/epd.h"
 #include "notation/fen.h"
@@ -81,6 +83,48 @@ void ProblemOutput::add(const Problem& problem, const ProblemAnalysis* analysis)
         records_ += text;
     else if (std::fputs(text.c_str(), stdout) == EOF)
         write_failed_ = true;
+}
+
+// Records are made with the number 0 and their number put in its place: the id ends in the
+// number, a PGN game has it as its Round.
+bool ProblemOutput::prepare(const Problem& problem, const ProblemAnalysis* analysis,
+                            std::string& record, std::size_t& number_at) const {
+    if (web_ || popeye_) return false;
+    const ProblemAnalysis* a = themes_ ? analysis : nullptr;
+    std::size_t at = std::string::npos;
+    if (pgn_) {
+        record = write_problem_pgn(problem.board_text, depth_, 0, a ? themes_text(*a) : "");
+        constexpr std::string_view round = "[Round \"0\"]";
+        at = record.find(round);
+        if (at != std::string::npos && record.find(round, at + 1) == std::string::npos)
+            at += round.size() - 3;
+        else
+            at = std::string::npos;
+    } else {
+        record = plain_ ? epd_record(problem, depth_, 0)
+                        : analysed_epd_record(problem, depth_, 0, write_, a);
+        if (record.ends_with(" Test 0\";\n")) at = record.size() - 4;
+    }
+    if (at == std::string::npos) return false;
+    record.erase(at, 1);
+    number_at = at;
+    return true;
+}
+
+void ProblemOutput::put(const char* text, std::size_t size) {
+    if (to_file_)
+        records_.append(text, size);
+    else if (std::fwrite(text, 1, size, stdout) != size)
+        write_failed_ = true;
+}
+
+void ProblemOutput::add_prepared(const std::string& record, std::size_t number_at) {
+    ++written_;
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, written_).ptr;
+    put(record.data(), number_at);
+    put(number, static_cast<std::size_t>(end - number));
+    put(record.data() + number_at, record.size() - number_at);
 }
 
 bool ProblemOutput::finish(std::string& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,21 @@ class ProblemOutput {
 
     // analysis: what the candidate check worked out, if anything.
     void add(const Problem& problem, const ProblemAnalysis* analysis = nullptr);
+    // The record add would write, made ahead of its place on any thread (it only reads the
+    // settings, which must stay as they are meanwhile): the text, and where its running number
+    // goes. False where add alone can write it (Popeye, html).
+    bool prepare(const Problem& problem, const ProblemAnalysis* analysis, std::string& record,
+                 std::size_t& number_at) const;
+    // The next problem from what prepare made of it.
+    void add_prepared(const std::string& record, std::size_t number_at);
     // A write to standard output failed; nothing reads what would follow.
     bool failed() const { return write_failed_; }
     // Writes the file, or flushes standard output; false with error set.
     bool finish(std::string& error);
 
   private:
+    void put(const char* text, std::size_t size);
+
     bool pgn_;
     int depth_;
     bool to_file_;

@@ -192,6 +192,7 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
         write_fen(position, board_text);
         candidate.board_text = board_text;
         candidate.key_moves = context.solution_text;
+        if (hooks.write_record) hooks.write_record(candidate);
         group.accepted.push_back(std::move(candidate));
     }
     group.searched.store(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,10 @@ struct AcceptedCandidate : Problem {
     // What the candidate check worked out; null without one. Shared, so that the candidate
     // stays cheap to copy.
     std::shared_ptr<const ProblemAnalysis> analysis;
+    // Its record as the writer hook made it on the search thread, if it did: the text, with the
+    // running number, which only the order of acceptance tells, to go in at number_at.
+    std::string record;
+    std::size_t number_at = 0;
 };
 
 // A candidate the search has accepted (result 2N - 1), on the search thread: that thread's
@@ -80,6 +85,9 @@ struct RunHooks {
     // rejects it: it counts as tested and is not accepted. The analysis it sets travels with
     // the candidate to admit and on_accepted.
     std::function<bool(SearchedCandidate& candidate)> check;
+    // The writer: last, for each candidate the search thread accepted, so that the thread
+    // that called run() only puts the records together. It may set the candidate's record.
+    std::function<void(AcceptedCandidate& candidate)> write_record;
 
     // On the thread that called run(), one at a time in draw order.
 
