@@ -55,6 +55,8 @@ class CycleWatch {
     bool repeats(long long i, std::uint64_t draws_before, long long& period) {
         return draws_before >= look_from_ && look(i, draws_before, period);
     }
+    // No candidate with fewer draws before it needs telling: repeats is false.
+    std::uint64_t quiet_below() const { return look_from_; }
 
   private:
     static constexpr std::uint64_t lap = std::uint64_t{1} << 32;
@@ -99,12 +101,35 @@ struct alignas(64) Group {
     std::atomic<bool> searched{false};
 };
 
+// The candidates found in one stretch of an lcg sequence by a search thread, parsing from the
+// stretch's first draw as if a candidate started there: where each starts, from that one on
+// until the parse has run a margin past the stretch. Two parses of the same draws fall into
+// step within a few candidates, so the candidates of the run itself, reaching the stretch,
+// soon meet one of these and from there on are these.
+constexpr std::uint64_t mark_stretch = std::uint64_t{1} << 16;  // draws
+constexpr std::uint64_t mark_margin = std::uint64_t{1} << 12;
+struct alignas(64) MarkChunk {
+    std::atomic<long long> ready{-1};    // the stretch whose marks it holds
+    std::vector<std::uint32_t> states;   // the state each candidate starts at
+    std::vector<std::uint32_t> offsets;  // and its first draw, from the stretch's first
+};
+
 // Group g lives in ring[g % ring.size()]. The calling thread draws group g only after it has
 // looked at group g - ring.size(), so a group is never redrawn while a search thread still
 // works on it.
 struct Pipeline {
-    explicit Pipeline(std::size_t groups) : ring(groups) {}
+    Pipeline(std::size_t groups, std::size_t chunk_slots) : ring(groups), chunks(chunk_slots) {}
     std::vector<Group> ring;
+    // lcg: stretch c of the marking (draws c * mark_stretch on from marking_start) lives in
+    // chunks[c % chunks.size()]; a search thread takes the next stretch only when its slot's
+    // last one has been released by the calling thread.
+    std::vector<MarkChunk> chunks;
+    const CandidateSkipper* mark_skipper = nullptr;
+    std::uint32_t marking_start = 0;
+    std::atomic<bool> marking{false};
+    bool write_on_search_threads = false;
+    alignas(64) std::atomic<long long> next_chunk{0};
+    std::atomic<long long> released_chunks{0};
     // The run's settings, written while stop is set.
     int plies = 0;
     KeyMoveFilters filters;
@@ -142,6 +167,10 @@ struct Pipeline {
     std::condition_variable result_ready;
 
     bool work_left() const { return !stop.load() && claimed.load() < drawn.load(); }
+    bool marking_left() const {
+        return marking.load() && !stop.load() &&
+               next_chunk.load() < released_chunks.load() + static_cast<long long>(chunks.size());
+    }
 };
 
 namespace {
@@ -164,6 +193,38 @@ void wake_collector(Pipeline& pipe) {
     if (!pipe.collector_waiting.load()) return;
     std::lock_guard<std::mutex> lock(pipe.mutex);
     pipe.result_ready.notify_one();
+}
+
+// The state draws steps of the generator after state, in about 2 log2(steps) products.
+std::uint32_t lcg_jump(std::uint32_t state, std::uint64_t steps) {
+    std::uint32_t a = 214013u, c = 2531011u;  // one step: x -> a x + c
+    std::uint32_t jump_a = 1, jump_c = 0;     // the steps so far
+    for (; steps > 0; steps >>= 1) {
+        if (steps & 1) {
+            jump_a *= a;
+            jump_c = jump_c * a + c;
+        }
+        c *= a + 1;
+        a *= a;
+    }
+    return jump_a * state + jump_c;
+}
+
+void mark_chunk(Pipeline& pipe, long long c) {
+    MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(c) % pipe.chunks.size()];
+    chunk.states.clear();
+    chunk.offsets.clear();
+    std::uint32_t state =
+        lcg_jump(pipe.marking_start, static_cast<std::uint64_t>(c) * mark_stretch);
+    std::uint64_t draws = 0;
+    while (draws < mark_stretch + mark_margin) {
+        // A run that has ended needs none of it.
+        if ((chunk.states.size() & 1023) == 0 && pipe.stop.load(std::memory_order_relaxed)) return;
+        chunk.states.push_back(state);
+        chunk.offsets.push_back(static_cast<std::uint32_t>(draws));
+        pipe.mark_skipper->skip(state, draws);
+    }
+    chunk.ready.store(c);
 }
 
 void search_group(Pipeline& pipe, Group& group, Position& position, SearchContext& context) {
@@ -192,7 +253,7 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
         write_fen(position, board_text);
         candidate.board_text = board_text;
         candidate.key_moves = context.solution_text;
-        if (hooks.write_record) hooks.write_record(candidate);
+        if (hooks.write_record && pipe.write_on_search_threads) hooks.write_record(candidate);
         group.accepted.push_back(std::move(candidate));
     }
     group.searched.store(true);
@@ -205,11 +266,121 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
         wake_collector(pipe);
 }
 
+// The calling thread's walk along the run's lcg candidates: where the next one starts. It
+// follows a stretch the search threads have marked once it has met it, and skips through the
+// draws itself where none is ready, so that what it tells never depends on their timing.
+class MarkCursor {
+  public:
+    // state: where the marking starts, draws_made: the draws before it.
+    MarkCursor(Pipeline& pipe, const CandidateSkipper& skipper, std::uint32_t state, bool use_marks)
+        : pipe_(pipe), skipper_(skipper), state_(state), use_marks_(use_marks) {}
+
+    std::uint32_t state() const { return state_; }
+    // Draws from the marking's start to the candidate's first.
+    std::uint64_t draws() const { return draws_; }
+
+    void advance() {
+        if (following_ >= 0) {
+            const MarkChunk& chunk = slot(following_);
+            if (index_ + 1 < chunk.states.size()) {
+                ++index_;
+                state_ = chunk.states[index_];
+                draws_ = start_of(following_) + chunk.offsets[index_];
+            } else {
+                following_ = -1;
+                skipper_.skip(state_, draws_);
+            }
+        } else {
+            skipper_.skip(state_, draws_);
+        }
+        if (!use_marks_) return;
+        // The next stretch, once the walk has reached it.
+        const long long next =
+            following_ >= 0 ? following_ + 1 : static_cast<long long>(draws_ / mark_stretch);
+        if (draws_ >= start_of(next)) meet(next);
+        const long long needed = following_ >= 0 ? following_ : next;
+        if (released_ < needed) release(needed);
+    }
+
+    // Takes the candidates from here whose first draw lies below below, up to n, into
+    // states: as many as the stretch followed holds at once, else one (or none).
+    int take(std::uint32_t* states, int n, std::uint64_t below) {
+        if (draws_ >= below) return 0;
+        if (following_ < 0) {
+            states[0] = state_;
+            advance();
+            return 1;
+        }
+        const MarkChunk& chunk = slot(following_);
+        int k = static_cast<int>(std::min<std::size_t>(n, chunk.states.size() - index_));
+        if (start_of(following_) + chunk.offsets[index_ + k - 1] >= below) k = 1;
+        std::copy_n(chunk.states.data() + index_, k, states);
+        // Past the last taken: as advance leaves it, though it may meet the next stretch a
+        // few candidates later than one step at a time would.
+        index_ += static_cast<std::size_t>(k) - 1;
+        state_ = chunk.states[index_];
+        draws_ = start_of(following_) + chunk.offsets[index_];
+        advance();
+        return k;
+    }
+
+  private:
+    MarkChunk& slot(long long c) const {
+        return pipe_.chunks[static_cast<std::size_t>(c) % pipe_.chunks.size()];
+    }
+    static std::uint64_t start_of(long long c) {
+        return static_cast<std::uint64_t>(c) * mark_stretch;
+    }
+
+    // Follows stretch c from here if its marks are ready and one of them is where the walk is.
+    void meet(long long c) {
+        if (c >= released_ + static_cast<long long>(pipe_.chunks.size())) return;
+        const MarkChunk& chunk = slot(c);
+        if (chunk.ready.load() != c) return;
+        if (probing_ != c) {
+            probing_ = c;
+            probe_ = 0;
+        }
+        const std::size_t size = chunk.offsets.size();
+        const std::uint64_t start = start_of(c);
+        while (probe_ < size && start + chunk.offsets[probe_] < draws_) ++probe_;
+        if (probe_ < size && start + chunk.offsets[probe_] == draws_) {
+            following_ = c;
+            index_ = probe_;
+        }
+    }
+
+    // Hands the slots of the stretches before needed back, each once its marking is over
+    // or was never begun.
+    void release(long long needed) {
+        while (released_ < needed) {
+            if (slot(released_).ready.load() != released_) {
+                long long unclaimed = released_;
+                if (!pipe_.next_chunk.compare_exchange_strong(unclaimed, released_ + 1))
+                    return;  // still being marked
+            }
+            pipe_.released_chunks.store(++released_);
+        }
+    }
+
+    Pipeline& pipe_;
+    const CandidateSkipper& skipper_;
+    std::uint32_t state_;
+    std::uint64_t draws_ = 0;
+    bool use_marks_;
+    long long following_ = -1;  // the stretch followed, if any
+    std::size_t index_ = 0;     // of the current candidate in it
+    long long probing_ = -1;    // the stretch looked through for a meeting
+    std::size_t probe_ = 0;
+    long long released_ = 0;
+};
+
 }  // namespace
 
 SearchPool::SearchPool(int threads, bool yield_to_others)
     : pipe_(std::make_unique<Pipeline>(static_cast<std::size_t>(groups_per_thread) *
-                                       static_cast<std::size_t>(std::max(1, threads)))) {
+                                           static_cast<std::size_t>(std::max(1, threads)),
+                                       static_cast<std::size_t>(4 + 2 * std::max(1, threads)))) {
     for (int t = 0; t < std::max(1, threads); ++t)
         workers_.emplace_back([this, yield_to_others] { work(yield_to_others); });
 }
@@ -235,6 +406,17 @@ void SearchPool::work(bool yield_to_others) {
     SearchContext context;
     Position position;
     while (!pipe.quit.load()) {
+        // Marking comes first: the calling thread draws no faster than it is marked for.
+        if (pipe.marking_left()) {
+            pipe.active.fetch_add(1);
+            long long c = pipe.next_chunk.load();
+            if (pipe.marking_left() &&
+                c < pipe.released_chunks.load() + static_cast<long long>(pipe.chunks.size()) &&
+                pipe.next_chunk.compare_exchange_strong(c, c + 1))
+                mark_chunk(pipe, c);
+            pipe.active.fetch_sub(1);
+            continue;
+        }
         if (pipe.work_left()) {
             pipe.active.fetch_add(1);
             long long g = pipe.claimed.load();
@@ -255,9 +437,10 @@ void SearchPool::work(bool yield_to_others) {
         }
         // The next group is usually a few microseconds away: look again a while before going
         // to sleep.
-        for (int spin = 0; spin < 256 && !pipe.work_left() && !pipe.quit.load(); ++spin)
+        for (int spin = 0;
+             spin < 256 && !pipe.work_left() && !pipe.marking_left() && !pipe.quit.load(); ++spin)
             pause_briefly();
-        if (pipe.work_left()) continue;
+        if (pipe.work_left() || pipe.marking_left()) continue;
         std::unique_lock<std::mutex> lock(pipe.draw_mutex);
         pipe.sleepers.fetch_add(1);
         pipe.more_drawn.wait(lock, [&] { return pipe.work_left() || pipe.quit.load(); });
@@ -307,6 +490,20 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
         repeat.reset();
     }
 
+    const long long threads = static_cast<long long>(workers_.size());
+    // The search threads mark ahead where the draws cannot change under them; one thread
+    // would only mark what this one marks as fast.
+    const bool use_marks = lcg && !hooks.counts_changed && threads >= 2;
+    pipe.mark_skipper = &skipper;
+    pipe.marking_start = state;
+    for (MarkChunk& chunk : pipe.chunks) chunk.ready.store(-1);
+    pipe.next_chunk.store(0);
+    pipe.released_chunks.store(0);
+    pipe.marking.store(use_marks);
+    MarkCursor cursor(pipe, skipper, state, use_marks);
+    const std::uint64_t draws_before_marking = draws;
+    // One search thread leaves this one time for the writing.
+    pipe.write_on_search_threads = threads >= 2;
     pipe.plies = 2 * setup.depth - 1;
     pipe.filters = setup.filters;
     pipe.no_seventh_rank_pawns = setup.no_seventh_rank_pawns;
@@ -317,7 +514,6 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
     pipe.claimed.store(0);
     pipe.accepted.store(0);
     pipe.enough_accepted.store(setup.requested);
-    const long long threads = static_cast<long long>(workers_.size());
     // Unclaimed groups kept ready: enough that no search thread runs dry while this one
     // waits for the processor (a few milliseconds on a busy machine), few enough that a
     // change of the counts reaches the search soon.
@@ -354,16 +550,25 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
             group.first = next;
             group.size = static_cast<int>(std::min<long long>(size, end - next));
             group.counts = counts;
-            for (int j = 0; lcg && j < group.size; ++j) {
-                if (watch && watch->repeats(next + j, draws, period)) {
+            for (int j = 0; lcg && j < group.size;) {
+                // Where the watch has nothing to tell, in runs of marked candidates.
+                const std::uint64_t quiet = !watch ? std::numeric_limits<std::uint64_t>::max()
+                                            : watch->quiet_below() > draws_before_marking
+                                                ? watch->quiet_below() - draws_before_marking
+                                                : 0;
+                if (const int k = cursor.take(group.states + j, group.size - j, quiet); k > 0) {
+                    j += k;
+                    continue;
+                }
+                if (watch->repeats(next + j, draws_before_marking + cursor.draws(), period)) {
                     repeat = SequenceRepeat{next + j, period, {}};
                     group.size = j;
                     break;
                 }
-                group.states[j] = state;
-                skipper.skip(state, draws);
+                group.states[j++] = cursor.state();
+                cursor.advance();
             }
-            group.states[group.size] = state;
+            group.states[group.size] = cursor.state();
             busy = true;
             if (group.size > 0) {
                 next += group.size;
@@ -384,8 +589,10 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
             ++looked;
             busy = true;
             accepted_looked += static_cast<long long>(group.accepted.size());
-            for (const AcceptedCandidate& candidate : group.accepted) {
+            for (AcceptedCandidate& candidate : group.accepted) {
                 if (hooks.admit && !hooks.admit(candidate)) continue;
+                if (hooks.write_record && !pipe.write_on_search_threads)
+                    hooks.write_record(candidate);
                 ++outcome.found;
                 last_accepted = candidate.index;
                 if (hooks.on_accepted) hooks.on_accepted(candidate);
@@ -450,6 +657,7 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
         std::lock_guard<std::mutex> lock(pipe.draw_mutex);
         pipe.stop.store(true);
     }
+    pipe.marking.store(false);
     while (pipe.active.load() != 0) std::this_thread::yield();
     for (Group& group : pipe.ring) group.searched.store(false);
     pipe.drawn.store(0);

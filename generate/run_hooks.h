@@ -87,6 +87,8 @@ struct RunHooks {
     std::function<bool(SearchedCandidate& candidate)> check;
     // The writer: last, for each candidate the search thread accepted, so that the thread
     // that called run() only puts the records together. It may set the candidate's record.
+    // With a single search thread it runs on the calling thread instead, before on_accepted
+    // (and after admit), as that thread has time to spare then.
     std::function<void(AcceptedCandidate& candidate)> write_record;
 
     // On the thread that called run(), one at a time in draw order.
