@@ -119,6 +119,11 @@ std::vector<Case> cases() {
         {"mate in 2, bounded before the count", setup(kq_v_k, 2, 1000, 777, {}, 0, 14)},
         {"mate in 3", setup(kqr_v_kr, 3, 3, {}, {}, 0, 15)},
         {"mate in 1 from candidate 1000", setup(krr_v_kn, 1, 50, {}, {}, 0, 16, 1000)},
+        // Long enough for the search threads to mark stretches of the classic sequence ahead,
+        // which the run must follow only where it meets them.
+        {"mate in 1 over many marked stretches", setup(krr_v_kn, 1, 1000000, 60000, {}, 0, 20)},
+        {"mate in 1 from candidate 20000, count reached",
+         setup(krr_v_kn, 1, 2500, {}, {}, 0, 21, 20000)},
         {"a share from 500 to 1300", setup(kq_v_k, 2, 1000000, 1300, {}, 0, 17, 500)},
         {"nothing wanted", setup(kq_v_k, 2, 0, {}, {}, 0, 18)},
         // The share of shard 1 of 10 of a run bounded at 7 candidates.
