@@ -100,9 +100,14 @@ bool ProblemOutput::prepare(const Problem& problem, const ProblemAnalysis* analy
             at += round.size() - 3;
         else
             at = std::string::npos;
+    } else if (plain_) {
+        // epd_record's text, put together without formatting it twice.
+        record.reserve(problem.board_text.size() + problem.key_moves.size() + 40);
+        record.assign(problem.board_text).append(" bm ").append(problem.key_moves);
+        record.append("; id \"Mate in ").append(std::to_string(depth_)).append(" Test 0\";\n");
+        at = record.size() - 4;
     } else {
-        record = plain_ ? epd_record(problem, depth_, 0)
-                        : analysed_epd_record(problem, depth_, 0, write_, a);
+        record = analysed_epd_record(problem, depth_, 0, write_, a);
         if (record.ends_with(" Test 0\";\n")) at = record.size() - 4;
     }
     if (at == std::string::npos) return false;

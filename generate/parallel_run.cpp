@@ -535,6 +535,7 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
                drawn - pipe.claimed.load() < high_water;
     };
 
+    const long long collector_spins = std::min<long long>(2048, 128 * threads);
     using clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(progress_interval_ms);
     auto next_progress = clock::now() + interval;
@@ -633,7 +634,11 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
                 return !can_draw() &&
                        !pipe.ring[static_cast<std::size_t>(looked % slots)].searched.load();
             };
-            for (int spin = 0; spin < 128 && nothing_to_do(); ++spin) pause_briefly();
+            // The more search threads, the sooner the next result or claim: a sleep costs them
+            // the wake-up's latency, and they take groups faster than one is drawn when this
+            // thread has nothing else to do.
+            for (long long spin = 0; spin < collector_spins && nothing_to_do(); ++spin)
+                pause_briefly();
             if (!nothing_to_do()) continue;
             // The groups searched but not looked at yet may hold what ends the run: a
             // search thread wakes us once the accepted ones can make up what is missing.
