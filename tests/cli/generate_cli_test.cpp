@@ -50,6 +50,22 @@ const GoldenRun golden_runs[] = {
      "8/8/1k6/8/2n5/3Q4/3R4/4K3 w - - bm Qxc4; id \"Mate in 3 Test 3\";\n"
      "3Q4/4R2K/2k5/8/8/4n3/8/8 w - - bm Rc7+; id \"Mate in 3 Test 4\";\n",
      "found 4, tested 75\n"},
+    // Keys also checked with Popeye 4.104 (#4, #5).
+    {"KQvKP mate in 4",
+     {"--seed", "1", "--count", "3", "--depth", "4", "--material", "KQvKP"},
+     "4",
+     {},
+     "1Q6/8/8/4p3/7k/8/7K/8 w - - bm Qxe5; id \"Mate in 4 Test 1\";\n"
+     "8/8/2K4p/8/8/8/Q7/4k3 w - - bm Kd5; id \"Mate in 4 Test 2\";\n"
+     "8/8/8/3K4/8/3p2k1/8/7Q w - - bm Ke4; id \"Mate in 4 Test 3\";\n",
+     "found 3, tested 448\n"},
+    {"KQvK mate in 5",
+     {"--seed", "2", "--count", "2", "--depth", "5"},
+     "5",
+     {},
+     "1Q6/8/8/k7/8/8/8/6K1 w - - bm Kf2 Kf1; id \"Mate in 5 Test 1\";\n"
+     "8/8/8/8/8/6Q1/3k4/5K2 w - - bm Qb3; id \"Mate in 5 Test 2\";\n",
+     "found 2, tested 133\n"},
     {"KRBNvKPP mate in 1, one solution",
      {"--seed", "12345", "--count", "4", "--depth", "1", "--material", "KRBNvKPP",
       "--one-solution"},
@@ -162,6 +178,7 @@ TEST(GenerateCommand, SameOutputForEveryThreadCount) {
         {"--seed", "5", "--count", "40", "--material", "KRRvKN", "--depth", "1"},
         {"--seed", "5", "--count", "25", "--material", "KQRBvKRN", "--depth", "2"},
         {"--seed", "6", "--count", "4", "--material", "KQRvKR", "--depth", "3"},
+        {"--seed", "1", "--count", "3", "--material", "KQvKP", "--depth", "4"},
         {"--seed", "7", "--count", "10", "--material", "KRBNvKPP", "--depth", "1", "--one-solution",
          "--no-capture-first"},
         {"--seed", "8", "--count", "6", "--material", "KQRPvKBP", "--no-check-first",
