@@ -531,6 +531,10 @@ TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
          {"generate", "--depth", "1", "--no-check-first"},
          "--no-check-first"},
         {"a lone white king", {"generate", "--material", "KvKQ"}, "never"},
+        {"a lone white king, mate in 5",
+         {"generate", "--material", "KvKQ", "--depth", "5"},
+         "never"},
+        {"a lone knight, mate in 4", {"generate", "--material", "KNvK", "--depth", "4"}, "never"},
         {"legal positions of too many promoted men",
          {"generate", "--legal", "--material", "KQQPPPPPPPPvK"},
          "--legal can never be met by this material: White's men need 1 promotion"},
@@ -569,6 +573,15 @@ TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
             EXPECT_EQ(again.err, r.err);
         }
     }
+}
+
+// A run at depth 5 whose material mates sooner finds nothing and ends by its --max-tested.
+TEST(GenerateCommand, MoremoverRunThatFindsNothingEndsAtMaxTested) {
+    const ToolRun r = run_tool(
+        {"generate", "--seed", "1", "--depth", "5", "--material", "KQQvK", "--max-tested", "300"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "found 0, tested 300\n");
 }
 
 // The largest value a range names is taken, however many digits it has.
