@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <ctime>
-
-#include "core/random.h"
 
 namespace {
 
@@ -132,7 +128,6 @@ Bitboard rook_rays[64];
 Bitboard bishop_rays[64];
 Bitboard queen_rays[64];
 Bitboard between[64][64];
-std::uint32_t first_bit16[65536];
 std::uint32_t a1h8_index[64];
 std::uint32_t a8h1_index[64];
 Bitboard r90_set[64];
@@ -142,11 +137,7 @@ Bitboard a1h8_clear[64];
 Bitboard a8h1_set[64];
 Bitboard a8h1_clear[64];
 
-std::uint32_t random_state = 1;
-
 void init_tables() {
-    seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
-
     for (int i = 0; i < 8; ++i) {
         rank_mask[i] = Bitboard{255} << (8 * i);
         file_mask[i] = Bitboard{0x0101010101010101} << i;
@@ -180,9 +171,6 @@ void init_tables() {
         a8h1_set[s] = square_bit[a8h1_index[s]];
         a8h1_clear[s] = square_clear[a8h1_index[s]];
     }
-    first_bit16[0] = 0;
-    for (std::uint32_t u = 1; u < 65536; ++u)
-        first_bit16[u] = static_cast<std::uint32_t>(std::countr_zero(u));
     for (int s = 0; s < 64; ++s) {
         int r = s >> 3, f = s & 7;
         white_pawn_attackers[s] = 0;
@@ -276,13 +264,6 @@ void init_tables() {
             }
         }
     }
-}
-
-int lowest_bit_by_chunks(Bitboard b) {
-    if (b & 65535) return static_cast<int>(first_bit16[b & 65535]);
-    if (b & (Bitboard{65535} << 16)) return static_cast<int>(first_bit16[(b >> 16) & 65535]) + 16;
-    if (b & (Bitboard{65535} << 32)) return static_cast<int>(first_bit16[(b >> 32) & 65535]) + 32;
-    return static_cast<int>(first_bit16[b >> 48]) + 48;
 }
 
 Bitboard queen_attacks(const Position& position, Square s) {

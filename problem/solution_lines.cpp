@@ -7,7 +7,6 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "notation/fen.h"
-#include "notation/pgn.h"
 #include "notation/system_notation.h"
 #include "problem/directmate.h"
 
@@ -21,29 +20,62 @@ bool black_is_mated(Position& p) {
 
 }  // namespace
 
+namespace {
+
+// Every legal reply of the defender, to move in p, each with the attacker's quickest mate
+// within moves - 1 after it (none when there is none).
+void expand_replies(Position& p, int moves, std::vector<SolutionMove>& next) {
+    for (const Move reply : MoveList(p)) {
+        SolutionMove answer{reply, {}};
+        const UndoRecord reply_undo = make_move(p, reply);
+        // The quickest mate the reply allows, so that a short variation reads as short. The
+        // solver's table is reused: a tree asks thousands of related questions.
+        const MoveList moves_now(p);
+        for (int left = 1; left < moves && answer.next.empty(); ++left) {
+            for (const Move m : moves_now) {
+                if (move_mates_within(p, m, left)) {
+                    answer.next.push_back(expand_solution(p, m, left));
+                    break;
+                }
+            }
+        }
+        unmake_move(p, reply, reply_undo);
+        next.push_back(std::move(answer));
+    }
+}
+
+}  // namespace
+
 SolutionMove expand_solution(Position& p, Move white_move, int moves) {
     SolutionMove node{white_move, {}};
     const UndoRecord undo = make_move(p, white_move);
-    if (!black_is_mated(p)) {
-        for (const Move reply : MoveList(p)) {
-            SolutionMove answer{reply, {}};
-            const UndoRecord reply_undo = make_move(p, reply);
-            // The quickest mate the reply allows, so that a short variation reads as short. The
-            // solver's table is reused: a tree asks thousands of related questions.
-            const MoveList moves_now(p);
-            for (int left = 1; left < moves && answer.next.empty(); ++left) {
-                for (const Move m : moves_now) {
-                    if (move_mates_within(p, m, left)) {
-                        answer.next.push_back(expand_solution(p, m, left));
-                        break;
-                    }
-                }
-            }
-            unmake_move(p, reply, reply_undo);
-            node.next.push_back(std::move(answer));
-        }
-    }
+    if (!black_is_mated(p)) expand_replies(p, moves, node.next);
     unmake_move(p, white_move, undo);
+    return node;
+}
+
+std::vector<SetMove> set_moves(Position& position, int depth) {
+    std::vector<SetMove> moves;
+    if (depth < 2 || king_attacked(position, position.side_to_move) != 0) return moves;
+    Position pass = position;
+    pass.side_to_move = 1 - position.side_to_move;
+    pass.ep_square = no_square;
+    for (const Move m : MoveList(pass)) {
+        const UndoRecord undo = make_move(pass, m);
+        moves.push_back({m, mates_within_reusing(pass, depth - 1)});
+        unmake_move(pass, m, undo);
+    }
+    return moves;
+}
+
+SolutionMove set_play(Position& position, int depth) {
+    SolutionMove node;
+    // A side in check cannot pass: its set play means nothing.
+    if (depth < 2 || king_attacked(position, position.side_to_move) != 0) return node;
+    Position pass = position;
+    pass.side_to_move = 1 - position.side_to_move;
+    pass.ep_square = no_square;
+    expand_replies(pass, depth, node.next);
     return node;
 }
 
@@ -115,26 +147,4 @@ std::vector<Move> main_line(const SolutionMove& key) {
         node = &node->next[0].next[0];
     }
     return line;
-}
-
-std::string write_problem_pgn(const std::string& board_text, int depth, int number,
-                              const std::string& themes) {
-    Solution solution;
-    std::string error;
-    if (!solution_lines(board_text, depth, solution, error)) return {};
-    return write_problem_pgn(solution, number, themes);
-}
-
-std::string write_problem_pgn(const Solution& solution, int number, const std::string& themes) {
-    std::vector<std::vector<Move>> lines;
-    for (const SolutionMove& key : solution.keys) lines.push_back(main_line(key));
-    return write_pgn_game(solution.start, solution.depth, number, lines, themes);
-}
-
-bool save_problems_pgn(const std::string& path, const std::vector<Problem>& problems, int depth,
-                       std::string& error) {
-    std::vector<std::string> games;
-    for (std::size_t i = 0; i < problems.size(); ++i)
-        games.push_back(write_problem_pgn(problems[i].board_text, depth, static_cast<int>(i) + 1));
-    return save_pgn_file(path, games, error);
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <utility>
@@ -21,11 +22,13 @@
 #include "core/random.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"
+#include "problem/problem_game.h"
 #include "problem/solution_lines.h"
 #include "render/workbook.h"
 #include "ui/diagram.h"
 #include "ui/dialog_parts.h"
 #include "ui/platform_dialogs.h"
+#include "web/web_page.h"
 
 // The commands of the dialog's buttons and what they show (the counts, the depth, the number
 // of positions), and the tick that shows what a run has found.
@@ -164,12 +167,13 @@ void store_settings(DialogState& s, const RunSettings& settings) {
 // Starts the run Generate has just set up on the generation driver, ending a run in progress.
 void start_dialog_run(MainDialog& d) {
     let_batch_run_go(d.worker);
-    const GenerationState& state = d.state.generation_state;
+    GenerationState& state = d.state.generation_state;
     if (state.requested <= 0) return;
+    if (!state.random_state) state.random_state = static_cast<std::uint32_t>(std::time(nullptr));
     RunSetup setup;
     static_cast<RunSettings&>(setup) = current_settings(d.state);
     setup.requested = state.requested;
-    setup.random_start = random_state;
+    setup.random_start = *state.random_state;
     start_batch_run(d.worker, setup, d.search_threads);
 }
 
@@ -191,7 +195,7 @@ bool show_results(MainDialog& d, bool everything) {
     // in steps of ten.
     if (taken.whole_prefix) {
         state.tested = static_cast<int>(taken.tested);
-        random_state = taken.random_end;
+        state.random_state = taken.random_end;
         if (taken.tested >= 10)
             show_number(d.tested, static_cast<unsigned>(taken.tested / 10 * 10));
     }
@@ -251,22 +255,50 @@ bool save_workbook(const std::string& file, const std::vector<Problem>& problems
     return save_text_file(file, pdf.toStdString(), error);
 }
 
+// The page book writes for an .html name: each problem a board to solve on, with the
+// workbook's caption, themes and short solution.
+bool save_web_page(const std::string& file, const std::vector<Problem>& problems, int depth,
+                   std::string& error) {
+    std::vector<PageProblem> pages;
+    for (const Problem& p : problems) {
+        WorkbookProblem problem;
+        if (!workbook_problem_from_board(p.board_text, depth, problem, error)) return false;
+        PageProblem& page = pages.emplace_back();
+        page.start = problem.start;
+        page.depth = problem.depth;
+        page.themes = problem.themes;
+        page.solution = short_solution(problem.start, problem.depth);
+    }
+    return save_text_file(file, write_web_page(pages, PageLayout{}), error);
+}
+
 void save_run(MainDialog& d) {
     const GenerationState& state = d.state.generation_state;
     if (state.running || state.run_depth <= 0) return;
-    const QString path = choose_save_file(d.window);
+    const SaveChoice choice = choose_save_file(d.window);
+    const QString& path = choice.path;
     if (path.isEmpty()) return;
     const std::string file = QFile::encodeName(path).toStdString();
     std::string error;
-    // The chooser offers EPD only; a name ending in .pgn asks for games that chess programs
-    // open, one ending in .pdf for a workbook to print, both worked out afresh from the
-    // board texts.
+    // The name's ending decides, else the type chosen with it: EPD lines, games that chess
+    // programs open, a workbook to print or a page to solve on, the last three worked out
+    // afresh from the board texts.
     errno = 0;
-    const bool saved = path.endsWith(".pgn", Qt::CaseInsensitive)
-                           ? save_problems_pgn(file, state.problems, state.run_depth, error)
-                       : path.endsWith(".pdf", Qt::CaseInsensitive)
-                           ? save_workbook(file, state.problems, state.run_depth, error)
-                           : save_epd_file(file, state.problems, state.run_depth, error);
+    bool saved = false;
+    switch (save_type(path, choice.type)) {
+        case SaveType::epd:
+            saved = save_epd_file(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::pgn:
+            saved = save_problems_pgn(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::workbook:
+            saved = save_workbook(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::web_page:
+            saved = save_web_page(file, state.problems, state.run_depth, error);
+            break;
+    }
     const int reason = errno;
     if (saved) {
         d.state.saved_problems = state.problems.size();

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -104,23 +105,27 @@ TEST(BookCommand, DiagramPagesThenSolutions) {
 }
 
 // The depth comes from dm, else from the id, else from the shortest mate; themes from c1.
-// Full solutions show every reply, on letter paper.
+// Full solutions are those of solve --solution full: threat or zz, every defence (a man's
+// moves answered alike as one), every mate; on letter paper.
 TEST(BookCommand, CaptionsThemesAndFullSolutions) {
     const std::string input =
         "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6; dm 2; id \"Mate in 2 Test 1\";\n"
         "\n"
         "8/1n3Np1/1N4Q1/1bkP4/p1p2p2/P1P2R2/3P2PK/B2R4 w - - c1 \"quietMove sacrifice\"; "
         "id \"Mate in 3 Test 2\";\n"
-        "r7/8/8/8/8/1p6/PP6/KBk5 b - -\n";
+        "r7/8/8/8/8/1p6/PP6/KBk5 b - -\n"
+        "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -\n";
     const std::string pdf = temp_path("captions.pdf");
     const ToolRun run =
         run_tool({"book", "--paper", "letter", "--solutions", "full", "--output", pdf}, input);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(poppler("pdfinfo", pdf).find("612 x 792"), std::string::npos);
     const std::string text = page_text(pdf, 1, page_count(pdf));
-    for (const char* expected : {"1. White to move, mate in 2", "2. White to move, mate in 3",
-                                 "quietMove sacrifice", "3. Black to move, mate in 2", "1. Ra6!",
-                                 "1... bxa6 2. b7#", "1... Bc7 2. Rxa7#", "1. Rh1!", "1... Ra3!"})
+    for (const char* expected :
+         {"1. White to move, mate in 2", "2. White to move, mate in 3", "quietMove sacrifice",
+          "3. Black to move, mate in 2", "1. Ra6! zz", "1... bxa6 2. b7#", "1... B~ 2. Rxa7#",
+          "1. Rh1! zz", "1... Ra3! zz", "2. bxa3 b2#", "1. Rg7! (2. Qc8#)",
+          "1... Kd8 2. Qf8#, 2. Qd7#"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 
@@ -181,7 +186,10 @@ TEST(BookCommand, TitleThemesAndCounts) {
     for (const std::string& title :
          {std::string("two\nlines"), std::string(201, 'x'), std::string("\xff\xfe"),
           std::string("\xc0\xaf overlong"), std::string("\xed\xa0\x80 surrogate"),
-          std::string("cut \xc3")}) {
+          std::string("cut \xc3"),
+          // Line and paragraph separators and C1 controls would break the heading too.
+          std::string("line\u2028separator"), std::string("paragraph\u2029separator"),
+          std::string("next\u0085line"), std::string("csi\u009b31m")}) {
         const ToolRun run = run_tool({"book", "--title", title, "--output", pdf}, input);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("book: --title "), std::string::npos) << run.err;
@@ -225,44 +233,104 @@ TEST(BookCommand, MatesInFourAndFive) {
     }
 }
 
-// A line that is no position, or not a mate, is refused with its number; no PDF is left
-// behind, and bad options are refused before any input is read.
+// A line that is no position, or not a mate, is refused with its number; no PDF or web page is
+// left behind, and bad options are refused before any input is read. The page (by its name)
+// gets the same refusals as the PDF, word for word.
 TEST(BookCommand, RefusesBadInputAndOptions) {
-    const std::string pdf = temp_path("refused.pdf");
-    struct Row {
-        std::vector<std::string> args;
-        std::string input;
-        std::string message;
-    };
-    const Row rows[] = {
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n\nnot a position\n",
-         "line 3 of standard input"},
-        {{"book", "--output", pdf},
-         "k7/8/8/8/8/8/8/K7 w - - id \"Mate in 2 Test 1\";\n",
-         "line 1 of standard input: White has no forced mate in 2"},
-        {{"book", "--output", pdf}, "", "no problem"},
-        // A mate in 1 claimed as a mate in 3 would be captioned so.
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - -\nk7/8/1K6/8/8/8/8/7R w - - bm Rh8#; dm 3;\n",
-         "line 2 of standard input: dm 3 is false: the shortest forced mate is in 1"},
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra5; dm 2;\n",
-         "line 1 of standard input: bm \"Ra5\" is false: the moves that force mate in 2 are Ra6"},
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6 Qh5; id \"Mate in 2 Test 1\";\n",
-         "bm names \"Qh5\", no move of this position"},
-        {{"book", "--per-page", "0", "--output", pdf}, "", "--per-page"},
-        {{"book", "--paper", "a5", "--output", pdf}, "", "--paper"},
-        {{"book", "--solutions", "long", "--output", pdf}, "", "--solutions"},
-        {{"book", "--output", pdf, temp_path("missing.epd")}, "", "cannot open"},
-    };
-    for (const Row& row : rows) {
-        const ToolRun run = run_tool(row.args, row.input);
-        EXPECT_EQ(run.status, 2) << row.message;
-        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
-        EXPECT_FALSE(exists(pdf)) << row.message;
+    for (const char* name : {"refused.pdf", "refused.html"}) {
+        SCOPED_TRACE(name);
+        const std::string pdf = temp_path(name);
+        struct Row {
+            std::vector<std::string> args;
+            std::string input;
+            std::string message;
+        };
+        const Row rows[] = {
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n\nnot a position\n",
+             "line 3 of standard input"},
+            {{"book", "--output", pdf},
+             "k7/8/8/8/8/8/8/K7 w - - id \"Mate in 2 Test 1\";\n",
+             "line 1 of standard input: White has no forced mate in 2"},
+            {{"book", "--output", pdf}, "", "no problem"},
+            // A mate in 1 claimed as a mate in 3 would be captioned so.
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - -\nk7/8/1K6/8/8/8/8/7R w - - bm Rh8#; dm 3;\n",
+             "line 2 of standard input: dm 3 is false: the shortest forced mate is in 1"},
+            // Deeper claims too: this is a mate in 4.
+            {{"book", "--output", pdf},
+             "8/3k4/8/8/8/8/8/KR5R w - - dm 5;\n",
+             "line 1 of standard input: dm 5 is false: the shortest forced mate is in 4"},
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra5; dm 2;\n",
+             "line 1 of standard input: bm \"Ra5\" is false: the moves that force mate in 2 are "
+             "Ra6"},
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6 Qh5; id \"Mate in 2 Test 1\";\n",
+             "bm names \"Qh5\", no move of this position"},
+            {{"book", "--per-page", "0", "--output", pdf}, "", "--per-page"},
+            {{"book", "--paper", "a5", "--output", pdf}, "", "--paper"},
+            {{"book", "--solutions", "long", "--output", pdf}, "", "--solutions"},
+            {{"book", "--output", pdf, temp_path("missing.epd")}, "", "cannot open"},
+            {{"book", "--output", temp_path("no-such-folder/") + name},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n",
+             "its folder is missing or not writable"},
+        };
+        for (const Row& row : rows) {
+            const ToolRun run = run_tool(row.args, row.input);
+            EXPECT_EQ(run.status, 2) << row.message;
+            EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_FALSE(exists(pdf)) << row.message;
+        }
     }
+}
+
+// A refused line leaves an earlier page as it was; a good run replaces it whole, through a
+// temporary file beside it that is gone afterwards.
+TEST(BookCommand, WebPageIsWrittenWholeOrNotAtAll) {
+    const std::string folder = temp_path("page-folder");
+    ::mkdir(folder.c_str(), 0755);
+    const std::string page = folder + "/problems.html";
+    {
+        FILE* f = std::fopen(page.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("an earlier page\n", f);
+        std::fclose(f);
+    }
+    const auto text_of = [](const std::string& path) {
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    const std::string morphy = "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n";
+    ToolRun run = run_tool({"book", "--output", page}, morphy + "8/8/8/8/8/8/8/8 w - -\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(text_of(page), "an earlier page\n");
+    run = run_tool({"book", "--output", page}, morphy);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string html = text_of(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
+    // Nothing for the browser to fetch: no element names a file or an address.
+    EXPECT_EQ(html.find(" src="), std::string::npos);
+    EXPECT_EQ(html.find(" href="), std::string::npos);
+    EXPECT_NE(html.find("data-fen=\"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1\""), std::string::npos);
+    EXPECT_EQ(run_tool({"book", "--output", page}, morphy).status, 0);
+    // Only the page is left in its folder: no temporary file.
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"problems.html"});
 }
 
 // True claims pass however they are written: bm in either notation, in any order, with or

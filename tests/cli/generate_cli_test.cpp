@@ -85,6 +85,17 @@ const GoldenRun golden_runs[] = {
      "8/2K5/8/3R4/b6k/5p2/7P/Q7 w - - bm Qg7 Qe5 Qg1; id \"Mate in 2 Test 2\";\n"
      "k7/8/3K4/7b/3p1R2/8/1QP5/8 w - - bm Kc7; id \"Mate in 2 Test 3\";\n",
      "found 3, tested 65\n"},
+    // The first of the generator's golden runs (tests/generate/golden_run_test.cpp).
+    {"KQRvKN mate in 2, the generator's golden run",
+     {"--seed", "1999", "--count", "5", "--material", "KQRvKN"},
+     "2",
+     {},
+     "k3n2R/7K/8/4Q3/8/8/8/8 w - - bm Qe7 Qg7; id \"Mate in 2 Test 1\";\n"
+     "8/8/7R/8/6K1/8/2Q3n1/6k1 w - - bm Kg3; id \"Mate in 2 Test 2\";\n"
+     "2n5/8/8/2K1R3/7k/8/8/6Q1 w - - bm Re8 Rg5 Re2 Qg6; id \"Mate in 2 Test 3\";\n"
+     "8/7R/5Q2/4n3/8/8/1K6/3k4 w - - bm Qxe5; id \"Mate in 2 Test 4\";\n"
+     "8/k6n/6RQ/8/8/8/8/K7 w - - bm Qxh7+; id \"Mate in 2 Test 5\";\n",
+     "found 5, tested 18\n"},
 };
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -97,10 +108,10 @@ std::string up_to_id(const std::string& line) {
     return line.substr(0, line.find(" id "));
 }
 
-// What the tests read back from one PGN game: its tags and the first move of every line.
+// What the tests read back from one PGN game: its tags and its keys.
 struct PgnGame {
     std::string event, round, fen;
-    std::vector<std::string> keys;  // the main line's first move, then each variation's
+    std::vector<std::string> keys;  // the main line's first move, then the other keys
 };
 
 std::vector<PgnGame> read_games(const std::string& text) {
@@ -108,11 +119,13 @@ std::vector<PgnGame> read_games(const std::string& text) {
     std::string movetext;
     auto finish_game = [&] {
         if (games.empty()) return;
-        std::istringstream tokens(movetext);
-        std::string previous;
-        for (std::string t; tokens >> t; previous = t)
-            if ((previous == "1." && games.back().keys.empty()) || previous == "(1.")
-                games.back().keys.push_back(t);
+        // A key is a first move marked $1; tries are marked $2.
+        std::istringstream in(movetext);
+        std::vector<std::string> tokens;
+        for (std::string t; in >> t;) tokens.push_back(t);
+        for (std::size_t i = 1; i + 1 < tokens.size(); ++i)
+            if ((tokens[i - 1] == "1." || tokens[i - 1] == "(1.") && tokens[i + 1] == "$1")
+                games.back().keys.push_back(tokens[i]);
         movetext.clear();
     };
     for (const std::string& line : lines_of(text)) {
@@ -223,12 +236,17 @@ ToolRun run_stopped(const std::vector<std::string>& args, ToolOptions options) {
 }  // namespace
 
 // An interrupted run on many threads wrote exactly what a one-thread run bounded at its
-// tested count writes.
+// tested count writes, on either generator.
 TEST(GenerateCommand, InterruptedRunIsAPrefixOfTheSequence) {
-    for (const char* depth : {"1", "3"}) {
-        const std::vector<std::string> args = {"generate", "--seed",     "3",
-                                               "--count",  "100000000",  "--depth",
-                                               depth,      "--material", "KQRBvKRN"};
+    const struct {
+        const char* rng;
+        const char* depth;
+    } rows[] = {{"lcg", "1"}, {"lcg", "3"}, {"philox", "1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.rng) + " depth " + row.depth);
+        const std::vector<std::string> args = {"generate", "--rng",      row.rng,     "--seed",
+                                               "3",        "--count",    "100000000", "--depth",
+                                               row.depth,  "--material", "KQRBvKRN"};
         ToolOptions options;
         options.signal = SIGINT;
         options.signal_after_ms = 400;
@@ -506,6 +524,8 @@ struct BadArguments {
 TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
     const BadArguments rows[] = {
         {"unknown option", {"generate", "--colour", "white"}, "--colour"},
+        {"progress every 0 seconds", {"generate", "--progress", "0"}, "--progress"},
+        {"progress not a number", {"generate", "--progress", "often"}, "--progress"},
         {"depth 0", {"generate", "--depth", "0"}, "--depth"},
         {"depth 6", {"generate", "--depth", "6"}, "--depth must be a whole number from 1 to 5"},
         {"count not a number", {"generate", "--count", "ten"}, "--count"},
@@ -615,4 +635,83 @@ TEST(GenerateCommand, StopsAtTheFirstFailedWrite) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "vornisk-cli: generate: cannot write the output\n");
     }
+}
+
+namespace {
+
+// A run of a few seconds, on any build: the sanitizers make the search many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* progress_bound = "40000";
+#else
+constexpr const char* progress_bound = "800000";
+#endif
+const std::vector<std::string> progress_run = {
+    "--material", "KQRvKN", "--depth", "2",       "--seed",       "3",
+    "--threads",  "2",      "--count", "1000000", "--max-tested", progress_bound};
+
+}  // namespace
+
+// Under a batch system or a pipe no terminal watches: --progress writes a line to standard
+// error at the interval whatever it is, with the targets, the closing line still last and the
+// problems unchanged.
+TEST(GenerateCommand, ProgressLinesWhateverStandardErrorIs) {
+    std::vector<std::string> args = {"generate"};
+    args.insert(args.end(), progress_run.begin(), progress_run.end());
+    const ToolRun plain = run_tool(args);
+    args.insert(args.end(), {"--progress", "1"});
+    const ToolRun watched = run_tool(args);
+    EXPECT_EQ(watched.status, plain.status);
+    EXPECT_EQ(watched.out, plain.out);
+    const std::vector<std::string> lines = lines_of(watched.err);
+    ASSERT_GE(lines.size(), 2u) << watched.err;
+    EXPECT_EQ(lines.back(), lines_of(plain.err).back());
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].rfind("generate: tested ", 0), 0u);
+        EXPECT_NE(lines[i].find(std::string(" of ") + progress_bound + ", found "),
+                  std::string::npos);
+        EXPECT_NE(lines[i].find(" of 1000000, "), std::string::npos);
+        EXPECT_NE(lines[i].find(" candidates/s"), std::string::npos);
+        EXPECT_EQ(lines[i].find('\033'), std::string::npos);
+        EXPECT_EQ(lines[i].find('\r'), std::string::npos);
+    }
+}
+
+// On a terminal the line that keeps being rewritten shows the targets and, once it can be
+// told, the time left.
+TEST(GenerateCommand, TerminalProgressShowsTargetAndTimeLeft) {
+    const std::string err = temp_path("terminal_progress.txt");
+    std::string command = "script -qefc \"'" + std::string(VORNISK_CLI_PATH) + "' generate";
+    for (const std::string& a : progress_run) command += " " + a;
+    command += " >/dev/null\" /dev/null > '" + err + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()) == -1, false);
+    const std::string shown = file_text(err);
+    EXPECT_NE(shown.find("\rtested "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(" of ") + progress_bound + ", found "), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(" left\033[K"), std::string::npos) << shown;
+    std::remove(err.c_str());
+}
+
+// The page of generate --format html is the one book writes of the same problems, on standard
+// output as into a file, with --themes the themes under each caption.
+TEST(GenerateCommand, HtmlIsTheBookPageOfItsProblems) {
+    const std::vector<std::string> run = {"generate", "--count", "4", "--seed",
+                                          "7",        "--depth", "2", "--material",
+                                          "KQRvKN",   "--themes"};
+    const ToolRun epd = run_tool(run);
+    ASSERT_EQ(epd.status, 0) << epd.err;
+    std::vector<std::string> html_run = run;
+    html_run.insert(html_run.end(), {"--format", "html"});
+    const ToolRun html = run_tool(html_run);
+    ASSERT_EQ(html.status, 0) << html.err;
+    const std::string page = temp_path("book-of-generate.html");
+    const ToolRun book = run_tool({"book", "--output", page}, epd.out);
+    ASSERT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(html.out, file_text(page));
+    EXPECT_NE(html.out.find("<p class=\"themes\">mateIn2"), std::string::npos);
+    html_run.insert(html_run.end(), {"--output", page});
+    ASSERT_EQ(run_tool(html_run).status, 0);
+    EXPECT_EQ(html.out, file_text(page));
+    std::remove(page.c_str());
 }
