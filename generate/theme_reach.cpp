@@ -17,7 +17,7 @@ static_assert(static_cast<int>(W::not_depth_5) - static_cast<int>(W::not_depth_1
               deepest_depth);
 
 // A set of themes, bit t for theme_names()[t].
-using ThemeSet = ThemeBits;
+using ThemeSet = std::uint64_t;
 
 ThemeSet set_of(const std::string& names) {
     ThemeSet set = 0;

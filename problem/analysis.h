@@ -107,11 +107,9 @@ bool is_economical(Position& position, int n);
 // key threatens, c2 with "threat" and the threat's moves.
 std::string epd_operations(Position& position, const ProblemAnalysis& analysis, MoveWriter write);
 
-// A set of themes, bit t for theme_names()[t].
-using ThemeBits = std::uint64_t;
-
 // A theme filter: every theme of all_of and none of none_of (names of theme_names()), as sets
 // of theme indices (bit t for theme_names()[t]).
+using ThemeBits = std::uint64_t;
 struct ThemeFilter {
     ThemeBits wanted = 0, refused = 0;
 };

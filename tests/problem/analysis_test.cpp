@@ -103,6 +103,9 @@ const TriesRow tries_rows[] = {
     {"mate in 4, a knight that refutes", "8/8/8/7K/5R1R/8/7n/7k w - -", 4, 1,
      "Rf1+? Kg2!, Rhg4? Nxg4!, Rxh2+? Kxh2!"},
     {"mate in 4, a checking sacrifice", "r4R2/8/7K/8/1Q6/3k4/8/8 w - -", 4, 1, "Qd4+? Kxd4!"},
+    // The same with up to two refutations (option try, defence 2).
+    {"mate in 4, tries of two refutations", "5n2/8/8/8/R1R5/K5k1/8/8 w - -", 4, 2,
+     "Kb4? Kf3!, Kf2!, Kb3? Kf3!, Kf2!, Rab4? Kf3!, Kf2!, Rc3+? Kf2!"},
     // Qb6 and Qc7 stalemate, but a pass would not let White mate either: no tries. Qf7
     // leaves only Kb8.
     {"a stalemate that a pass would not mend", "k7/8/8/5K2/2Q5/8/8/8 w - -", 2, 1,
