@@ -74,6 +74,12 @@ TEST(Directmate, KnownProblems) {
 
 namespace {
 
+#ifdef NDEBUG
+constexpr bool optimised_build = true;
+#else
+constexpr bool optimised_build = false;
+#endif
+
 struct MoremoverRow {
     const char* fen;
     int n;
@@ -142,7 +148,9 @@ TEST(Directmate, MoremoversAsPopeyeSolvesThem) {
         EXPECT_EQ(r.shortest, row.shortest);
         EXPECT_EQ(moves_text(p, r.keys, write_system_move), row.keys);
         EXPECT_TRUE(p == before);
-        if (p.side_to_move == black) continue;
+        // The generator's full-width search of a mate in 5 takes most of a second under the
+        // sanitizers: there only the composers' rule is checked at depth 5.
+        if (p.side_to_move == black || (row.n == 5 && !optimised_build)) continue;
         SearchContext context;
         const MateSearchResult exact = test_exact_mate(p, 2 * row.n - 1, context);
         EXPECT_EQ(exact.verdict, row.shortest == row.n ? MateVerdict::exact
@@ -168,7 +176,8 @@ TEST(Directmate, GeneratedMoremoversHaveNoShorterMate) {
         SCOPED_TRACE(run.signature);
         const PieceCounts counts = material(run.signature);
         int accepted = 0;
-        for (int i = 0; i < run.candidates; ++i) {
+        // Two problems are enough under the sanitizers.
+        for (int i = 0; i < run.candidates && (optimised_build || accepted < 2); ++i) {
             Position p;
             random_position(p, counts, false, random_state);
             SearchContext context;
