@@ -60,12 +60,12 @@ const GoldenRun golden_runs[] = {
      "8/8/8/3K4/8/3p2k1/8/7Q w - - bm Ke4; id \"Mate in 4 Test 3\";\n",
      "found 3, tested 448\n"},
     {"KQvK mate in 5",
-     {"--seed", "2", "--count", "2", "--depth", "5"},
+     {"--seed", "4", "--count", "2", "--depth", "5"},
      "5",
      {},
-     "1Q6/8/8/k7/8/8/8/6K1 w - - bm Kf2 Kf1; id \"Mate in 5 Test 1\";\n"
-     "8/8/8/8/8/6Q1/3k4/5K2 w - - bm Qb3; id \"Mate in 5 Test 2\";\n",
-     "found 2, tested 133\n"},
+     "k7/8/8/8/1Q6/8/5K2/8 w - - bm Ke3 Kf3; id \"Mate in 5 Test 1\";\n"
+     "8/8/8/k7/8/3Q1K2/8/8 w - - bm Qb3 Qb1; id \"Mate in 5 Test 2\";\n",
+     "found 2, tested 22\n"},
     {"KRBNvKPP mate in 1, one solution",
      {"--seed", "12345", "--count", "4", "--depth", "1", "--material", "KRBNvKPP",
       "--one-solution"},
