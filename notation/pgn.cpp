@@ -103,21 +103,6 @@ void add_tree(std::vector<std::string>& tokens, const Position& p,
 
 }  // namespace
 
-std::string write_pgn_game(const Position& start, int depth, int number,
-                           const std::vector<std::vector<Move>>& lines, const std::string& themes) {
-    std::vector<PgnMove> first;
-    for (const std::vector<Move>& line : lines) {
-        PgnMove root;
-        PgnMove* at = &root;
-        for (Move m : line) {
-            at->next.push_back({m, 0, {}, {}});
-            at = &at->next.back();
-        }
-        first.push_back(std::move(root.next.front()));
-    }
-    return write_pgn_tree(start, depth, number, first, themes);
-}
-
 std::string write_pgn_tree(const Position& start, int depth, int number,
                            const std::vector<PgnMove>& first, const std::string& themes) {
     std::string out = pgn_tags(start, depth, number, themes);

@@ -5,17 +5,6 @@
 
 #include "core/position.h"
 
-// One problem as a PGN game that chess programs open: the Seven Tag Roster (Event
-// "Mate in <depth>", Round <number>, the rest "?", Result "*"), SetUp "1" and FEN "<board
-// fields> 0 1", Themes "<themes>" when themes are given, then the moves in standard SAN. lines[0]
-// is the main line; every further line is shown as a variation of the main line's first move; no
-// lines give a game without moves. Every line must be a non-empty sequence of legal moves from
-// start. Move text lines stay within 79 characters. Ends with a blank line, so games can be
-// concatenated into one file.
-std::string write_pgn_game(const Position& start, int depth, int number,
-                           const std::vector<std::vector<Move>>& lines,
-                           const std::string& themes = "");
-
 // One move of a game's tree and what follows it: next[0] continues the line, next[1] and on are
 // the alternatives to next[0], each written as a variation after it.
 struct PgnMove {
@@ -25,10 +14,13 @@ struct PgnMove {
     std::vector<PgnMove> next;
 };
 
-// The same tags as write_pgn_game, then the tree in standard SAN: first[0] is the main line's
-// first move, first[1] and on its alternatives. A Black move carries its number at the start of
-// a variation and after a variation or comment. Every move must be legal where it stands. No
-// moves give a game without moves.
+// One problem as a PGN game that chess programs open: the Seven Tag Roster (Event
+// "Mate in <depth>", Round <number>, the rest "?", Result "*"), SetUp "1" and FEN "<board
+// fields> 0 1", Themes "<themes>" when themes are given, then the tree in standard SAN: first[0]
+// is the main line's first move, first[1] and on its alternatives. A Black move carries its
+// number at the start of a variation and after a variation or comment. Every move must be legal
+// where it stands; no moves give a game without moves. Move text lines stay within 79
+// characters. Ends with a blank line, so games can be concatenated into one file.
 std::string write_pgn_tree(const Position& start, int depth, int number,
                            const std::vector<PgnMove>& first, const std::string& themes = "");
 
