@@ -10,6 +10,7 @@
 #include "cli/line_reader.h"
 #include "cli/messages.h"
 #include "cli/options.h"
+#include "notation/epd.h"
 #include "notation/fen.h"
 #include "notation/popeye.h"
 #include "notation/standard_san.h"
@@ -32,7 +33,9 @@ struct SolveOptions {
     bool tree = false;
     bool check_legal = false;
     bool tries = false;
+    std::string max_refutations = std::to_string(default_max_refutations);
     bool themes = false;
+    bool keep_going = false;
     std::string format = "epd";
     bool depth_given = false;
     std::string solution;  // empty, short or full
@@ -43,26 +46,24 @@ int fail(const std::string& message) {
     return report_error("solve: " + message);
 }
 
-// The line for one position under the problem composers' rule; known gets the keys, when it
-// forces mate, and why the reason otherwise.
-std::string standard_line(Position& position, int depth, const std::string& fields,
-                          const std::string& id, MoveWriter write, KnownSolution& known,
-                          std::string& why) {
+// What the composers' rule finds for one position, as EPD operations (" bm ...; dm N;" or
+// " c0 \"no mate in N\";"); known gets the keys, when it forces mate, and why the reason
+// otherwise.
+std::string standard_results(Position& position, int depth, MoveWriter write, KnownSolution& known,
+                             std::string& why) {
     const DirectmateResult r = solve_directmate(position, depth);
     known = {r.shortest, r.keys, std::nullopt};
     if (r.shortest == 0) {
         why = "no mate in " + std::to_string(depth);
-        return fields + " c0 \"" + why + "\";" + id;
+        return " c0 \"" + why + "\";";
     }
-    return fields + " bm " + moves_text(position, r.keys, write) + "; dm " +
-           std::to_string(r.shortest) + ";" + id;
+    return " bm " + moves_text(position, r.keys, write) + "; dm " + std::to_string(r.shortest) +
+           ";";
 }
 
-// The line for one position under the generator's own acceptance rule; known gets the keys,
-// when it was accepted, and why the reason otherwise.
-std::string generator_line(Position& position, int depth, const KeyMoveFilters& filters,
-                           const std::string& fields, const std::string& id, MoveWriter write,
-                           KnownSolution& known, std::string& why) {
+// The same under the generator's own acceptance rule (" bm ...;" or a c0 with the reason).
+std::string generator_results(Position& position, int depth, const KeyMoveFilters& filters,
+                              MoveWriter write, KnownSolution& known, std::string& why) {
     SearchContext context;
     context.filters = filters;
     const int plies = 2 * depth - 1;
@@ -74,13 +75,13 @@ std::string generator_line(Position& position, int depth, const KeyMoveFilters& 
         const std::string keys = write == static_cast<MoveWriter>(write_system_move)
                                      ? context.solution_text
                                      : moves_text(position, known.keys, write);
-        return fields + " bm " + keys + ";" + id;
+        return " bm " + keys + ";";
     }
     const char* reason = result.verdict == MateVerdict::refused   ? "key move refused by filter"
                          : result.verdict == MateVerdict::shorter ? "shorter mate"
                                                                   : nullptr;
     why = reason ? reason : "no mate in " + std::to_string(depth);
-    return fields + " c0 \"" + why + "\";" + id;
+    return " c0 \"" + why + "\";";
 }
 
 // One game a position, each read as book reads its lines (the depth of --depth when given,
@@ -95,10 +96,14 @@ int solve_to_pgn(const SolveOptions& o, int depth_option) {
             return fail("position " + std::to_string(a + 1) + " " + quoted(o.positions[a]) + ": " +
                         error);
     int number = 0;
+    bool bad_line = false;
     auto answer = [&](StatedProblem& problem) {
         std::string themes;
         if (o.themes) themes = themes_text(analyse_problem(problem.start, problem.depth, false));
-        const std::string game = write_problem_pgn(problem.start, problem.depth, ++number, themes);
+        // The line's source (its id, author, ...) goes into the game's tags.
+        const std::string game =
+            write_problem_pgn(problem.start, problem.depth, ++number, themes,
+                              source_tags(source_operations(problem.operations)));
         return std::fputs(game.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
     };
     const char* const cannot_write = "cannot write the output";
@@ -113,7 +118,11 @@ int solve_to_pgn(const SolveOptions& o, int depth_option) {
                 StatedProblem problem;
                 if (!read_stated_problem(line, problem, why, depth)) {
                     why = where + ": " + why;
-                    return false;
+                    if (!o.keep_going) return false;
+                    // Reported, left out, and the run goes on with the next line.
+                    fail(why);
+                    bad_line = true;
+                    return true;
                 }
                 if (answer(problem)) return true;
                 why = cannot_write;
@@ -122,13 +131,17 @@ int solve_to_pgn(const SolveOptions& o, int depth_option) {
             error);
         if (!answered) return fail(error);
     }
-    return 0;
+    return bad_line ? 1 : 0;
 }
 
 int run_solve(const SolveOptions& o) {
     std::string error;
     long long depth = 0;
     if (!parse_depth(o.depth, depth, error)) return fail(error);
+    long long max_refutations = 0;
+    if (!parse_whole_number("--max-refutations", o.max_refutations, 1, 16, max_refutations, error))
+        return fail(error);
+    const int bound = static_cast<int>(max_refutations);
     const bool generator = o.rule == "generator";
     if (!generator && o.rule != "standard")
         return fail("--rule must be standard or generator, not " + quoted(o.rule));
@@ -157,13 +170,14 @@ int run_solve(const SolveOptions& o) {
     // The arguments are checked before the first answer; the lines of standard input are
     // answered as they are read, so that results stream and memory stays flat.
     std::vector<Position> given(o.positions.size());
+    std::vector<std::vector<EpdOperation>> given_operations(o.positions.size());
     bool stdin_named = false;
     for (std::size_t a = 0; a < o.positions.size(); ++a) {
         const std::string& argument = o.positions[a];
         if (argument == "-") {
             if (stdin_named) return fail("- may be given only once");
             stdin_named = true;
-        } else if (!read_fen(argument, given[a], error, true)) {
+        } else if (!read_epd(argument, given[a], given_operations[a], error)) {
             return fail("position " + std::to_string(a + 1) + " " + quoted(argument) + ": " +
                         error);
         }
@@ -172,46 +186,53 @@ int run_solve(const SolveOptions& o) {
 
     const int n = static_cast<int>(depth);
     long long number = 0;
-    // Writes the answer for p; false when standard output fails.
-    auto answer = [&](Position& p) {
-        const std::string fields = write_fen_fields(p);
-        std::string id =
-            " id \"Mate in " + std::to_string(n) + " Test " + std::to_string(++number) + "\";\n";
-        // The reason goes before the id, after what the rule found.
+    // Writes the answer for p, read with operations (its source's are written back beside
+    // what the rule finds); false when standard output fails.
+    auto answer = [&](Position& p, const std::vector<EpdOperation>& operations) {
+        ++number;
+        const std::vector<EpdOperation> source = source_operations(operations);
+        const EpdOperation* source_id = find_operation(source, "id");
+        const std::string own_id =
+            "Mate in " + std::to_string(n) + " Test " + std::to_string(number);
         const std::string illegal = o.check_legal ? describe(check_legality(p)) : "";
-        if (!illegal.empty()) id = " c3 \"illegal: " + illegal + "\";" + id;
         KnownSolution known;
         std::string why;
-        std::string text = generator ? generator_line(p, n, filters, fields, id, write, known, why)
-                                     : standard_line(p, n, fields, id, write, known, why);
+        const std::string results = generator ? generator_results(p, n, filters, write, known, why)
+                                              : standard_results(p, n, write, known, why);
         const bool has_keys = known.shortest != 0;
         if (popeye) {
             // What the rule found, as remarks: the keys, or why there are none.
             const std::string keys =
                 has_keys ? moves_text(p, known.keys, write_standard_san) : "none, " + why;
-            text = write_popeye_problem(
-                p, n, number == 1,
-                "Mate in " + std::to_string(n) + " Test " + std::to_string(number), keys);
+            std::string text = write_popeye_problem(p, n, number == 1,
+                                                    source_id ? source_id->operands : own_id, keys);
+            // The source's lines go after what the rule found, before the men.
+            text.insert(text.find("Pieces\n"), write_popeye_source(source));
             if (has_keys && o.themes)
-                text += "Remark Themes " + themes_text(analyse_problem(p, n, false, known)) + "\n";
-            if (!illegal.empty()) text += "Remark Illegal: " + illegal + "\n";
+                text += popeye_remark("Themes " + themes_text(analyse_problem(p, n, false, known)));
+            if (!illegal.empty()) text += popeye_remark("Illegal: " + illegal);
             return std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
         }
         // One analysis gives all that is asked for, from what the rule found.
         ProblemAnalysis analysis;
         if (has_keys && (o.tries || o.themes || o.tree || !o.solution.empty()))
-            // The short form shows the defences that refute a try: it needs the tries too.
-            analysis = analyse_problem(p, n, o.tries || o.solution == "short", known);
-        // A position without a key can still have tries: the first moves that fail by one
-        // defence only.
+            // The short form shows the defences that refute a try, the full form the try play:
+            // both need the tries too.
+            analysis = analyse_problem(p, n, o.tries || !o.solution.empty(), known, bound);
+        // A position without a key can still have tries: the first moves that fail by a few
+        // defences only.
         else if (o.tries)
-            analysis.tries = find_tries(p, n);
-        if (has_keys && o.themes) {
-            // c1 and c2 go in front of c3 and the id.
-            const std::size_t c3 = text.find(" c3 \"");
-            text.insert(c3 != std::string::npos ? c3 : text.rfind(" id \""),
-                        epd_operations(p, analysis, write));
-        }
+            analysis.tries = find_tries(p, n, bound);
+        // The rule's results, the themes and threat (c1, c2), the failed legality test (c3),
+        // then the source's operations as they came, the id among them or last.
+        std::string text = write_fen_fields(p) + results;
+        if (has_keys && o.themes) text += epd_operations(p, analysis, write);
+        if (!illegal.empty()) text += " c3 \"illegal: " + illegal + "\";";
+        for (const EpdOperation& op : source)
+            // The rule's reason takes the place of the source's remark: one c0 a line.
+            if (op.opcode != "c0" || has_keys) text += ' ' + write_epd_operation(op);
+        if (!source_id) text += " id \"" + own_id + "\";";
+        text += '\n';
         // The tree's keys are every first move that forces mate within n, which are the
         // standard rule's keys and, for a position the generator accepts, its keys too. Two
         // more blanks in front of every move set the tree apart from the EPD lines.
@@ -236,29 +257,40 @@ int run_solve(const SolveOptions& o) {
         return std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
     };
     const char* const cannot_write = "cannot write the output";
+    bool bad_line = false;
     for (std::size_t a = 0; a < o.positions.size(); ++a) {
         if (o.positions[a] != "-") {
-            if (!answer(given[a])) return fail(cannot_write);
+            if (!answer(given[a], given_operations[a])) return fail(cannot_write);
             continue;
         }
         const bool answered = for_each_input_line(
             STDIN_FILENO, "standard input",
             [&](const std::string& line, const std::string& where, std::string& why) {
                 Position p;
-                if (!read_fen(line, p, why, true)) {
+                std::vector<EpdOperation> operations;
+                if (!read_epd(line, p, operations, why)) {
                     why = where + ": " + why;
-                    return false;
+                    if (!o.keep_going) return false;
+                    // Reported, left out, and the run goes on with the next line.
+                    fail(why);
+                    bad_line = true;
+                    return true;
                 }
-                if (answer(p)) return true;
+                if (answer(p, operations)) return true;
                 why = cannot_write;
                 return false;
             },
             error);
-        if (!answered) return fail(error);
+        if (!answered) {
+            // What was written stays a whole file for Popeye, which reads nothing of an open
+            // problem.
+            if (popeye && number > 0) std::fputs(popeye_end, stdout);
+            return fail(error);
+        }
     }
     if (popeye && number > 0 && (std::fputs(popeye_end, stdout) == EOF || std::fflush(stdout) != 0))
         return fail(cannot_write);
-    return 0;
+    return bad_line ? 1 : 0;
 }
 
 }  // namespace
@@ -274,7 +306,7 @@ void register_solve_command(CLI::App& app) {
     };
     CLI::App* cmd = app.add_subcommand(
         "solve", "Key moves of FEN/EPD positions, one EPD line each, for the side to move");
-    cmd->add_option("--depth", o->depth, depth_help());
+    cmd->add_option("-d,--depth", o->depth, depth_help());
     cmd->add_option("--rule", o->rule,
                     "standard: mate in at most N against every defence (default); "
                     "generator: the generator's exactly-N rule with the filters");
@@ -285,7 +317,9 @@ void register_solve_command(CLI::App& app) {
                   "Name the first game-legality test each position fails, as c3 \"illegal: ...\"");
     cmd->add_flag("--tries", o->tries,
                   "After each position (and its tree, if any), one line a try: the try and its "
-                  "one refutation");
+                  "refutations, or stalemate");
+    cmd->add_option("--max-refutations", o->max_refutations,
+                    "A try has at most this many refutations, 1 to 16 (default 3)");
     cmd->add_flag("--themes", o->themes,
                   "Add the first key's themes as c1 and, for a threat, the threat as c2");
     add_notation_option(*cmd, o->filters, help);
@@ -298,6 +332,9 @@ void register_solve_command(CLI::App& app) {
                     "epd: one EPD line a position (default); pgn: one PGN game a position, "
                     "with its whole solution and its tries as variations; popeye: one Popeye "
                     "input problem a position, the keys as a remark");
+    cmd->add_flag("--keep-going", o->keep_going,
+                  "A bad line of standard input is reported (line number and reason) and left "
+                  "out, and the run goes on; the exit status is then 1");
     cmd->add_option("POSITION", o->positions,
                     "FEN or EPD positions (castling field -), or - to read lines from "
                     "standard input");

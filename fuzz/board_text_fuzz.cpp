@@ -1,7 +1,7 @@
 // libFuzzer target for the board-text reader: whatever the bytes, read_fen answers without a
 // fault, and every text it accepts gives a consistent position whose own text reads back to
 // the same position and the same text; read_epd accepts the same texts as read_fen with
-// operations allowed.
+// operations allowed, and its operations written back read the same.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -47,5 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const std::string why = position_difference(p, again); !why.empty())
         fault("read back differently", text, why);
     if (write_fen_fields(again) != fields) fault("written back differently", text, fields);
+
+    // The operations as solve writes them back read as the same operations.
+    std::string written = fields;
+    for (const EpdOperation& op : operations) written += ' ' + write_epd_operation(op);
+    std::vector<EpdOperation> reread;
+    if (!read_epd(written, again, reread, error))
+        fault("operations written back refused", text, written + ": " + error);
+    bool same = reread.size() == operations.size();
+    for (std::size_t i = 0; same && i < reread.size(); ++i)
+        same = reread[i].opcode == operations[i].opcode &&
+               reread[i].operands == operations[i].operands &&
+               reread[i].written == operations[i].written;
+    if (!same) fault("operations written back read differently", text, written);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "generate/theme_reach.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "core/types.h"
@@ -16,14 +17,14 @@ static_assert(static_cast<int>(W::not_depth_5) - static_cast<int>(W::not_depth_1
               deepest_depth);
 
 // A set of themes, bit t for theme_names()[t].
-using ThemeSet = unsigned;
+using ThemeSet = std::uint64_t;
 
 ThemeSet set_of(const std::string& names) {
     ThemeSet set = 0;
     std::istringstream words(names);
     for (std::string name; words >> name;)
         for (std::size_t t = 0; t < theme_names().size(); ++t)
-            if (theme_names()[t] == name) set |= 1u << t;
+            if (theme_names()[t] == name) set |= ThemeSet{1} << t;
     return set;
 }
 
@@ -36,7 +37,7 @@ ThemeSet set_of(const std::vector<std::string>& names) {
 std::string names_of(ThemeSet set, const char* last_joint) {
     std::vector<std::string> names;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
-        if (set & (1u << t)) names.push_back(theme_names()[t]);
+        if (set & (ThemeSet{1} << t)) names.push_back(theme_names()[t]);
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i)
         text += (i == 0 ? "" : i + 1 == names.size() ? last_joint : ", ") + names[i];
@@ -80,6 +81,8 @@ const std::vector<ThemeRule>& theme_rules() {
         {"smotheredMate backRankMate", "", W::depth_1,
          "a mate in one has one mate, and a king whose every neighbour holds its own men "
          "cannot be checked from its own rank"},
+        {"setPlay", "", W::depth_1, "the set play of a mate in one would be a mate in none"},
+        {"addedMate", "", W::depth_1, "the key of a mate in one leaves Black no defence"},
 
         // What the themes' definitions say of each other.
         {"check quietMove", "", W::always, "a quietMove key neither checks nor captures"},
@@ -97,6 +100,13 @@ const std::vector<ThemeRule>& theme_rules() {
         {"doubleCheck", "discoveredCheck", W::always,
          "of the two men of a double check, one is not the man that moved"},
         {"modelMate", "pureMate", W::always, "a model mate is a pure mate"},
+        {"idealMate", "modelMate", W::always, "an ideal mate is a model mate"},
+        {"completeBlock", "setPlay", W::always, "a complete block has set play"},
+        {"changedMate", "setPlay", W::always, "a changed mate is a set mate changed"},
+        {"missingMate", "setPlay", W::always, "a missing mate is a set mate gone"},
+        {"completeBlock addedMate", "", W::always,
+         "in a complete block every Black move has a set mate, so none is added"},
+        {"miniature meredith", "", W::always, "a miniature has at most 7 men, a meredith 8 to 12"},
 
         // What the generator and its filters force.
         {"enPassant", "", W::always, "a generated position has no en-passant square"},
@@ -116,16 +126,50 @@ const std::vector<ThemeRule>& theme_rules() {
          "a king gives no check, and White has one man besides it"},
         {"sacrifice", "", W::one_white_man_at_most,
          "once White's one man besides its king is taken, White cannot mate"},
+        // What White's men can never do. A man that checks only by standing next to the king
+        // or by a line cannot reach a king walled in by its own men; along a rank only rooks
+        // and queens check; and the position before a White move has no check in it, so a
+        // man that has not moved can check only through a line that the move opened.
+        {"smotheredMate", "", W::no_white_knight,
+         "only a knight checks a king whose every neighbour holds its own men, and White has "
+         "no knight nor a pawn that can promote to one in time"},
+        {"backRankMate", "", W::no_white_rook_or_queen,
+         "only a rook or a queen checks along a rank, and White has none nor a pawn that can "
+         "promote to one in time"},
+        {"discoveredCheck", "", W::no_white_line_piece_before_the_last_move,
+         "only a queen, rook or bishop checks through a line a move opened, and White has none "
+         "nor a pawn that can promote to one before its last move"},
+        {"", "economical", W::one_white_man_at_most,
+         "without White's one man besides its king, White cannot mate"},
+        {"miniature", "", W::more_than_seven_men, "the run's material is more than 7 men"},
+        {"meredith", "", W::not_eight_to_twelve_men, "the run's material is not 8 to 12 men"},
+        {"", "miniature", W::seven_men_at_most, "the run's material is at most 7 men"},
+        {"", "meredith", W::eight_to_twelve_men, "the run's material is 8 to 12 men"},
     };
     return rules;
 }
 
+namespace {
+
+// Whether a White pawn of a run can have promoted by White's move-th move: a pawn stands on
+// the seventh rank at the closest, on the sixth with --no-seventh-rank-pawns, and none of its
+// steps can be skipped.
+bool may_promote_by(const RunSettings& s, int move) {
+    return s.counts[pawn + 6] > 0 && move >= (s.no_seventh_rank_pawns ? 2 : 1);
+}
+
+}  // namespace
+
 bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
     int white_pawns = s.counts[pawn + 6], black_men = 0, white_men = 0;
     for (int code = pawn; code <= queen; ++code) {
-        black_men += s.counts[-code + 6];
-        white_men += s.counts[code + 6];
+        black_men += std::max(0, s.counts[-code + 6]);
+        white_men += std::max(0, s.counts[code + 6]);
     }
+    const int knights = s.counts[knight + 6], bishops = s.counts[bishop + 6];
+    const int rooks_and_queens = s.counts[rook + 6] + s.counts[queen + 6];
+    // Every man of the material is placed, and each king.
+    const int men = 2 + black_men + white_men;
     switch (rule.when) {
         case W::always:
             return true;
@@ -159,6 +203,21 @@ bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
             return black_men <= 2;
         case W::one_white_man_at_most:
             return white_men <= 1;
+        // A mate of the solution comes at White's last move at the latest.
+        case W::no_white_knight:
+            return knights == 0 && !may_promote_by(s, s.depth);
+        case W::no_white_rook_or_queen:
+            return rooks_and_queens == 0 && !may_promote_by(s, s.depth);
+        case W::no_white_line_piece_before_the_last_move:
+            return bishops + rooks_and_queens == 0 && !may_promote_by(s, s.depth - 1);
+        case W::seven_men_at_most:
+            return men <= 7;
+        case W::eight_to_twelve_men:
+            return men >= 8 && men <= 12;
+        case W::more_than_seven_men:
+            return men > 7;
+        case W::not_eight_to_twelve_men:
+            return men < 8 || men > 12;
     }
     return false;
 }

@@ -99,9 +99,12 @@ bool check_operations(std::string_view text, std::string& error,
                 return false;
             }
             if (text[i] == ';') {
-                if (operations)
+                if (operations) {
+                    std::string written(text.substr(operands, i - operands));
+                    while (!written.empty() && is_blank(written.back())) written.pop_back();
                     operations->push_back(
-                        {opcode, operand_text(text.substr(operands, i - operands))});
+                        {opcode, operand_text(text.substr(operands, i - operands)), written});
+                }
                 ++i;
                 break;
             }
@@ -333,6 +336,10 @@ bool read_position(std::string_view text, Position& position, std::string& error
 bool read_fen(std::string_view text, Position& position, std::string& error,
               bool allow_operations) {
     return read_position(text, position, error, allow_operations, nullptr);
+}
+
+std::string write_epd_operation(const EpdOperation& operation) {
+    return operation.opcode + (operation.written.empty() ? "" : " " + operation.written) + ";";
 }
 
 bool read_epd(std::string_view text, Position& position, std::vector<EpdOperation>& operations,

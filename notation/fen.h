@@ -35,7 +35,14 @@ bool read_fen(std::string_view text, Position& position, std::string& error,
 struct EpdOperation {
     std::string opcode;
     std::string operands;
+    // The operands as written, quotes kept and the blanks at the end dropped, so that the
+    // operation can be written back as it came (`c0 "Loyd, 1858"`).
+    std::string written;
 };
+
+// The operation as an EPD line carries it: opcode, a blank and the written operands (none for
+// an operation without), then ';'.
+std::string write_epd_operation(const EpdOperation& operation);
 
 // read_fen with operations allowed, which also gives the operations of the line in order (none
 // when move counters or nothing follow the position fields). Leaves operations unchanged when

@@ -36,18 +36,31 @@ void wrap_tokens(std::string& out, const std::vector<std::string>& tokens) {
     out += '\n';
 }
 
-std::string pgn_tags(const Position& start, int depth, int number, const std::string& themes) {
+std::string pgn_tags(const Position& start, int depth, int number, const std::string& themes,
+                     const std::vector<PgnTag>& source) {
     std::string out;
-    add_tag(out, "Event", "Mate in " + std::to_string(depth));
-    add_tag(out, "Site", "?");
-    add_tag(out, "Date", "????.??.??");
-    add_tag(out, "Round", std::to_string(number));
-    add_tag(out, "White", "?");
-    add_tag(out, "Black", "?");
+    std::vector<bool> used(source.size());
+    // A roster tag's value, or the source's in its place.
+    auto roster = [&](const char* name, const std::string& value) {
+        for (std::size_t i = 0; i < source.size(); ++i)
+            if (source[i].name == name) {
+                used[i] = true;
+                return add_tag(out, name, source[i].value);
+            }
+        add_tag(out, name, value);
+    };
+    roster("Event", "Mate in " + std::to_string(depth));
+    roster("Site", "?");
+    roster("Date", "????.??.??");
+    roster("Round", std::to_string(number));
+    roster("White", "?");
+    roster("Black", "?");
     add_tag(out, "Result", "*");
     add_tag(out, "SetUp", "1");
     add_tag(out, "FEN", write_fen_fields(start) + " 0 1");
     if (!themes.empty()) add_tag(out, "Themes", themes);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        if (!used[i]) add_tag(out, source[i].name.c_str(), source[i].value);
     out += '\n';
     return out;
 }
@@ -103,9 +116,55 @@ void add_tree(std::vector<std::string>& tokens, const Position& p,
 
 }  // namespace
 
+std::vector<PgnTag> source_tags(const std::vector<EpdOperation>& operations) {
+    const EpdOperation* author = nullptr;
+    const EpdOperation* origin = nullptr;
+    const EpdOperation* id = nullptr;
+    const EpdOperation* annotator = nullptr;
+    for (const EpdOperation& op : operations) {
+        const EpdOperation** slot = op.opcode == "author"      ? &author
+                                    : op.opcode == "source"    ? &origin
+                                    : op.opcode == "id"        ? &id
+                                    : op.opcode == "annotator" ? &annotator
+                                                               : nullptr;
+        if (slot && !*slot) *slot = &op;
+    }
+    std::vector<PgnTag> tags;
+    auto add = [&](const char* name, const EpdOperation* op) {
+        if (!op) return;
+        std::string value;
+        for (char c : op->operands) {
+            if (c == '"' || c == '\\') value += '\\';
+            value += c;
+        }
+        tags.push_back({name, value});
+    };
+    add("Event", origin ? origin : id);
+    add("White", author);
+    add("Annotator", annotator);
+    return tags;
+}
+
+std::string write_pgn_game(const Position& start, int depth, int number,
+                           const std::vector<std::vector<Move>>& lines, const std::string& themes,
+                           const std::vector<PgnTag>& source) {
+    std::vector<PgnMove> first;
+    for (const std::vector<Move>& line : lines) {
+        PgnMove root;
+        PgnMove* at = &root;
+        for (Move m : line) {
+            at->next.push_back({m, 0, {}, {}});
+            at = &at->next.back();
+        }
+        first.push_back(std::move(root.next.front()));
+    }
+    return write_pgn_tree(start, depth, number, first, themes, source);
+}
+
 std::string write_pgn_tree(const Position& start, int depth, int number,
-                           const std::vector<PgnMove>& first, const std::string& themes) {
-    std::string out = pgn_tags(start, depth, number, themes);
+                           const std::vector<PgnMove>& first, const std::string& themes,
+                           const std::vector<PgnTag>& source) {
+    std::string out = pgn_tags(start, depth, number, themes, source);
     if (first.empty()) {
         out += "*\n\n";
         return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,15 +13,28 @@
 // deepest_depth in this system) is made of, computed exactly from the full solution. Every function
 // leaves the position as it found it.
 
-// A first move that is not a key and after which the other side has exactly one legal reply
-// that escapes mate within n: the refutation.
+// A first move that is not a key and after which the other side has legal replies, at least
+// one and at most a bound of them escaping mate within n: the refutations. A first move that
+// stalemates is a try too when the stalemate alone refutes it: were the other side to pass,
+// the side to move would mate in the n - 1 moves left.
 struct Try {
     Move move = no_move;
-    Move refutation = no_move;
+    Move refutation = no_move;      // the first refutation; no_move for a stalemate
+    std::vector<Move> refutations;  // every one, in generation order; empty for a stalemate
+    bool stalemate = false;
 };
 
-// Every try, in generation order. A move that stalemates is no try.
-std::vector<Try> find_tries(Position& position, int n);
+// How many refutations a try may have unless told otherwise.
+constexpr int default_max_refutations = 3;
+
+// Every try with at most max_refutations refutations (1 or more), and every stalemating first
+// move, in generation order.
+std::vector<Try> find_tries(Position& position, int n,
+                            int max_refutations = default_max_refutations);
+
+// The tries that one reply alone refutes, in generation order: those of find_tries with one
+// refutation, without the stalemating moves. What a solver is answered with at the first move.
+std::vector<Try> lone_refutation_tries(Position& position, int n);
 
 // What a non-checking key threatens: would the side to move mate in at most n - 1 moves if
 // the other side could pass?
@@ -48,6 +62,7 @@ struct ProblemAnalysis {
     std::vector<std::string> themes;  // of the first key and its solution, in theme_names order
     std::vector<Try> tries;           // only with tries asked for
     Solution solution;                // the solution lines of every key, as solution_lines
+    std::vector<SetMove> set_moves;   // as set_moves gives them: the set play in short
 };
 
 // What a caller already knows of a problem, so that the analysis does not work it out again.
@@ -63,12 +78,14 @@ struct KnownSolution {
 // part, so they are looked for only on request. What known gives is taken as it is; the
 // solver's table of this thread is reused (see mates_within_reusing), not cleared.
 ProblemAnalysis analyse_problem(Position& position, int n, bool with_tries,
-                                const KnownSolution& known = {});
+                                const KnownSolution& known = {},
+                                int max_refutations = default_max_refutations);
 
 // The themes joined by single blanks.
 std::string themes_text(const ProblemAnalysis& analysis);
 
-// "Qe4? Nxg6!": the try and, after it, its refutation, in the notation given.
+// "Qe4? Nxg6!", "Qe4? Nxg6!, Rxg6!", "Qb6? stalemate": the try and, after it, its
+// refutations, in the notation given.
 std::string try_text(Position& position, const Try& t, MoveWriter write);
 
 // The moves, each written in position, joined by single blanks.
@@ -77,14 +94,24 @@ std::string moves_text(Position& position, const std::vector<Move>& moves, MoveW
 // The threat's moves, written after the first key and a pass; empty when it threatens nothing.
 std::string threat_text(Position& position, const ProblemAnalysis& analysis, MoveWriter write);
 
+// The mate themes (doubleCheck to idealMate, in theme_names order) of mate, a legal move of
+// position that mates, joined by single blanks. The position is unchanged on return.
+std::string mate_themes_text(Position& position, Move mate);
+
+// Whether no man of the mating side (to move in position) but its king can be taken off with
+// the position still a mate in at most n; a man whose removal leaves the other side in check
+// is needed. Each removal is solved.
+bool is_economical(Position& position, int n);
+
 // The analysis as EPD operations, each with a blank in front: c1 with the themes and, when the
 // key threatens, c2 with "threat" and the threat's moves.
 std::string epd_operations(Position& position, const ProblemAnalysis& analysis, MoveWriter write);
 
 // A theme filter: every theme of all_of and none of none_of (names of theme_names()), as sets
 // of theme indices (bit t for theme_names()[t]).
+using ThemeBits = std::uint64_t;
 struct ThemeFilter {
-    unsigned wanted = 0, refused = 0;
+    ThemeBits wanted = 0, refused = 0;
 };
 ThemeFilter theme_filter(const std::vector<std::string>& all_of,
                          const std::vector<std::string>& none_of);

@@ -128,6 +128,7 @@ bool read_stated_problem(const std::string& line, StatedProblem& problem, std::s
     error = false_epd_claim(read.start, dm ? &dm->operands : nullptr, bm ? &bm->operands : nullptr,
                             id_depth != 0 ? id_depth : read.depth);
     if (!error.empty()) return false;
+    read.operations = std::move(operations);
     problem = std::move(read);
     return true;
 }

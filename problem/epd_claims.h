@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/position.h"
+#include "notation/fen.h"
 
 // What an EPD line says of its position, checked against the composers' solve: the shortest
 // forced mate ("dm N") and the first moves that force mate within depth ("bm", in the
@@ -19,6 +21,7 @@ struct StatedProblem {
     Position start{};
     int depth = 0;
     std::string themes;
+    std::vector<EpdOperation> operations;  // the line's, in order
 };
 
 // Reads a line as generate and solve write it: a FEN or EPD position, optionally with

@@ -75,15 +75,15 @@ std::vector<PgnMove> problem_game_tree(Position& position, int depth) {
     for (const Move key : mating_moves(position, depth, true))
         first.push_back(solver_move(position, key, depth, ply, 1));
     if (first.empty()) return first;
-    for (const Try& t : find_tries(position, depth))
+    for (const Try& t : lone_refutation_tries(position, depth))
         first.push_back({t.move, 2, {}, {{t.refutation, 1, {}, {}}}});
     return first;
 }
 
 std::string write_problem_pgn(const Position& start, int depth, int number,
-                              const std::string& themes) {
+                              const std::string& themes, const std::vector<PgnTag>& source) {
     Position p = start;
-    return write_pgn_tree(start, depth, number, problem_game_tree(p, depth), themes);
+    return write_pgn_tree(start, depth, number, problem_game_tree(p, depth), themes, source);
 }
 
 std::string write_problem_pgn(const std::string& board_text, int depth, int number,

@@ -17,14 +17,17 @@
 //    judge_move), the rest as variations in generation order;
 //  - after each defence every continuation that mates quickest (duals as further variations),
 //    in generation order;
-//  - at the first move, each try (find_tries) as a variation marked $2 ("?"), answered by its
+//  - at the first move, each try (lone_refutation_tries) as a variation marked $2 ("?"), answered
+//  by its
 //    refutation marked $1.
 // The position is unchanged on return. No key gives no moves.
 std::vector<PgnMove> problem_game_tree(Position& position, int depth);
 
-// The game of write_pgn_tree for the problem, numbered number, with the themes when given.
+// The game of write_pgn_tree for the problem, numbered number, with the themes and the
+// source's tags (source_tags in notation/pgn.h) when given.
 std::string write_problem_pgn(const Position& start, int depth, int number,
-                              const std::string& themes = "");
+                              const std::string& themes = "",
+                              const std::vector<PgnTag>& source = {});
 // The same for a board text; empty when it is no position.
 std::string write_problem_pgn(const std::string& board_text, int depth, int number,
                               const std::string& themes = "");

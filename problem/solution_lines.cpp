@@ -20,29 +20,62 @@ bool black_is_mated(Position& p) {
 
 }  // namespace
 
+namespace {
+
+// Every legal reply of the defender, to move in p, each with the attacker's quickest mate
+// within moves - 1 after it (none when there is none).
+void expand_replies(Position& p, int moves, std::vector<SolutionMove>& next) {
+    for (const Move reply : MoveList(p)) {
+        SolutionMove answer{reply, {}};
+        const UndoRecord reply_undo = make_move(p, reply);
+        // The quickest mate the reply allows, so that a short variation reads as short. The
+        // solver's table is reused: a tree asks thousands of related questions.
+        const MoveList moves_now(p);
+        for (int left = 1; left < moves && answer.next.empty(); ++left) {
+            for (const Move m : moves_now) {
+                if (move_mates_within(p, m, left)) {
+                    answer.next.push_back(expand_solution(p, m, left));
+                    break;
+                }
+            }
+        }
+        unmake_move(p, reply, reply_undo);
+        next.push_back(std::move(answer));
+    }
+}
+
+}  // namespace
+
 SolutionMove expand_solution(Position& p, Move white_move, int moves) {
     SolutionMove node{white_move, {}};
     const UndoRecord undo = make_move(p, white_move);
-    if (!black_is_mated(p)) {
-        for (const Move reply : MoveList(p)) {
-            SolutionMove answer{reply, {}};
-            const UndoRecord reply_undo = make_move(p, reply);
-            // The quickest mate the reply allows, so that a short variation reads as short. The
-            // solver's table is reused: a tree asks thousands of related questions.
-            const MoveList moves_now(p);
-            for (int left = 1; left < moves && answer.next.empty(); ++left) {
-                for (const Move m : moves_now) {
-                    if (move_mates_within(p, m, left)) {
-                        answer.next.push_back(expand_solution(p, m, left));
-                        break;
-                    }
-                }
-            }
-            unmake_move(p, reply, reply_undo);
-            node.next.push_back(std::move(answer));
-        }
-    }
+    if (!black_is_mated(p)) expand_replies(p, moves, node.next);
     unmake_move(p, white_move, undo);
+    return node;
+}
+
+std::vector<SetMove> set_moves(Position& position, int depth) {
+    std::vector<SetMove> moves;
+    if (depth < 2 || king_attacked(position, position.side_to_move) != 0) return moves;
+    Position pass = position;
+    pass.side_to_move = 1 - position.side_to_move;
+    pass.ep_square = no_square;
+    for (const Move m : MoveList(pass)) {
+        const UndoRecord undo = make_move(pass, m);
+        moves.push_back({m, mates_within_reusing(pass, depth - 1)});
+        unmake_move(pass, m, undo);
+    }
+    return moves;
+}
+
+SolutionMove set_play(Position& position, int depth) {
+    SolutionMove node;
+    // A side in check cannot pass: its set play means nothing.
+    if (depth < 2 || king_attacked(position, position.side_to_move) != 0) return node;
+    Position pass = position;
+    pass.side_to_move = 1 - position.side_to_move;
+    pass.ep_square = no_square;
+    expand_replies(pass, depth, node.next);
     return node;
 }
 

@@ -23,15 +23,30 @@ struct Solution {
 };
 
 // The solution as people read it, for a position that the exact-mate test accepts as a mate in
-// exactly depth (up to deepest_depth): then the keys are the search's key moves, in the same order,
-// and every line runs to mate in exactly depth moves. For other positions the tree still shows
-// every forced mate within depth, or no key at all. Decides nothing about acceptance. The
-// position is unchanged on return.
+// exactly depth (up to deepest_depth): then the keys are the search's key moves, in the same
+// order, and every line runs to mate in exactly depth moves. For other positions the tree
+// still shows every forced mate within depth, or no key at all. Decides nothing about
+// acceptance. The position is unchanged on return.
 Solution solution_lines(Position& position, int depth);
 
 // The tree under one White move of position known to force mate within moves moves, as
 // solution_lines builds it for each key.
 SolutionMove expand_solution(Position& position, Move white_move, int moves);
+
+// The set play of position (the mating side to move, not in check): the node of a pass,
+// no_move, whose next are every legal move of the other side as if it were to move (no en-passant
+// capture open), each followed, as in the solution, by the quickest mate within depth - 1 moves
+// when there is one. No moves at all with depth 1 or the mating side in check. The position is
+// unchanged on return.
+SolutionMove set_play(Position& position, int depth);
+
+// The set play in short: the same moves of the other side, each with whether a set mate
+// follows, without the lines.
+struct SetMove {
+    Move move = no_move;
+    bool mated = false;
+};
+std::vector<SetMove> set_moves(Position& position, int depth);
 
 // The same for a board text; false with error set when the text is no position.
 bool solution_lines(const std::string& board_text, int depth, Solution& solution,

@@ -69,7 +69,7 @@ MoveVerdict judge_move(Position& position, Move move, int moves_left) {
         // Not a mate (it would be right), so stalemate.
         verdict.reason = MoveVerdict::stalemate;
     } else if (moves_left == 1) {
-        // Every reply escapes; a lone one refutes, as find_tries counts it.
+        // Every reply escapes; a lone one refutes, as lone_refutation_tries counts it.
         verdict.reason = replies.size() == 1 ? MoveVerdict::refutes : MoveVerdict::not_mate;
         verdict.reply = *replies.begin();
     } else {

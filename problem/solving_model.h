@@ -40,7 +40,7 @@ struct MoveVerdict {
 //    slowest); among those, the one that leaves the solver the fewest right moves; then the first
 //    in generation order.
 //  - refutes, no_mate, not_mate: the first escaping reply in generation order (for a try at the
-//    first move this is the refutation find_tries names).
+//    first move this is the refutation lone_refutation_tries names).
 MoveVerdict judge_move(Position& position, Move move, int moves_left);
 
 // Every legal move of the solver that forces mate within moves_left, in generation order.

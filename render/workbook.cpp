@@ -24,47 +24,6 @@
 #include "problem/solution_lines.h"
 #include "render/board_drawing.h"
 
-namespace {
-
-// --- Solutions ------------------------------------------------------------------------------
-
-// "n. " before a White move, "n... " before a Black one that opens a line.
-std::string number_before(int ply, bool opens_line) {
-    return ply % 2 == 0 || opens_line ? move_number(ply) + ' ' : "";
-}
-
-// A key is marked "!", as problemists do, unless it mates at once.
-std::string key_text(Position& p, Move key) {
-    std::string text = write_standard_san(key, p);
-    if (text.back() != '#') text += '!';
-    return text;
-}
-
-// Appends, one level deeper than the move before, a line per reply of Black in p (after
-// White's move at ply, the key's being first_ply) that a written solution shows: the reply and
-// White's continuation, then the continuation's own replies.
-void add_replies(std::vector<SolutionLine>& out, Position& p, const SolutionMove& white_move,
-                 int ply, int first_ply, int indent) {
-    for (const SolutionMove* shown : written_replies(white_move, ply - first_ply)) {
-        const SolutionMove& reply = *shown;
-        std::string line = number_before(ply + 1, true) + write_standard_san(reply.move, p);
-        const UndoRecord reply_undo = make_move(p, reply.move);
-        if (reply.next.empty()) {
-            out.push_back({indent, line});
-        } else {
-            const SolutionMove& answer = reply.next.front();
-            line += ' ' + number_before(ply + 2, false) + write_standard_san(answer.move, p);
-            out.push_back({indent, line});
-            const UndoRecord answer_undo = make_move(p, answer.move);
-            add_replies(out, p, answer, ply + 2, first_ply, indent + 1);
-            unmake_move(p, answer.move, answer_undo);
-        }
-        unmake_move(p, reply.move, reply_undo);
-    }
-}
-
-}  // namespace
-
 bool read_workbook_problem(const std::string& line, WorkbookProblem& problem, std::string& error) {
     StatedProblem stated;
     if (!read_stated_problem(line, stated, error)) return false;
@@ -83,26 +42,16 @@ bool workbook_problem_from_board(const std::string& board_text, int depth, Workb
 
 std::vector<SolutionLine> workbook_solution(const WorkbookProblem& problem, SolutionDetail detail) {
     Position p = problem.start;
-    if (detail == SolutionDetail::main_lines) {
-        // The problemists' short form: the keys, their threats, the defences that matter.
-        const ProblemAnalysis a = analyse_problem(p, problem.depth, true);
-        std::vector<SolutionLine> out;
-        for (const FormLine& line :
-             solution_form(p, a, problem.depth, SolutionForm::short_form, write_standard_san))
-            out.push_back({line.indent, line.text});
-        return out;
-    }
-    const Solution solution = solution_lines(p, problem.depth);
-    // Numbered from White's first move, as in a game that starts at move 1.
-    const int first_ply = p.side_to_move == white ? 0 : 1;
+    // The problemists' forms, as solve --solution writes them: the short one shows the
+    // defences that matter (and those that refute a try), the full one the set play, every
+    // defence with its threat, zz and duals, and the try play: both need the tries.
+    const bool short_form = detail == SolutionDetail::main_lines;
+    const ProblemAnalysis a = analyse_problem(p, problem.depth, true);
     std::vector<SolutionLine> out;
-    for (const SolutionMove& key : solution.keys) {
-        std::string line = number_before(first_ply, true) + key_text(p, key.move);
-        const UndoRecord undo = make_move(p, key.move);
-        out.push_back({0, line});
-        add_replies(out, p, key, first_ply, first_ply, 1);
-        unmake_move(p, key.move, undo);
-    }
+    for (const FormLine& line : solution_form(
+             p, a, problem.depth, short_form ? SolutionForm::short_form : SolutionForm::full_form,
+             write_standard_san))
+        out.push_back({line.indent, line.text});
     return out;
 }
 

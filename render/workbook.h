@@ -26,7 +26,7 @@ bool workbook_problem_from_board(const std::string& board_text, int depth, Workb
 enum class Paper { a4, letter };
 enum class SolutionDetail {
     main_lines,  // the problemists' short form: each key, its threat, the defences that matter
-    every_line,  // every key with every reply and the continuation that mates quickest
+    every_line,  // the full form: every key with its threat or zz, every defence, every mate
 };
 
 struct WorkbookLayout {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/random.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"
 #include "problem/problem_game.h"

@@ -105,23 +105,27 @@ TEST(BookCommand, DiagramPagesThenSolutions) {
 }
 
 // The depth comes from dm, else from the id, else from the shortest mate; themes from c1.
-// Full solutions show every reply, on letter paper.
+// Full solutions are those of solve --solution full: threat or zz, every defence (a man's
+// moves answered alike as one), every mate; on letter paper.
 TEST(BookCommand, CaptionsThemesAndFullSolutions) {
     const std::string input =
         "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6; dm 2; id \"Mate in 2 Test 1\";\n"
         "\n"
         "8/1n3Np1/1N4Q1/1bkP4/p1p2p2/P1P2R2/3P2PK/B2R4 w - - c1 \"quietMove sacrifice\"; "
         "id \"Mate in 3 Test 2\";\n"
-        "r7/8/8/8/8/1p6/PP6/KBk5 b - -\n";
+        "r7/8/8/8/8/1p6/PP6/KBk5 b - -\n"
+        "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -\n";
     const std::string pdf = temp_path("captions.pdf");
     const ToolRun run =
         run_tool({"book", "--paper", "letter", "--solutions", "full", "--output", pdf}, input);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(poppler("pdfinfo", pdf).find("612 x 792"), std::string::npos);
     const std::string text = page_text(pdf, 1, page_count(pdf));
-    for (const char* expected : {"1. White to move, mate in 2", "2. White to move, mate in 3",
-                                 "quietMove sacrifice", "3. Black to move, mate in 2", "1. Ra6!",
-                                 "1... bxa6 2. b7#", "1... Bc7 2. Rxa7#", "1. Rh1!", "1... Ra3!"})
+    for (const char* expected :
+         {"1. White to move, mate in 2", "2. White to move, mate in 3", "quietMove sacrifice",
+          "3. Black to move, mate in 2", "1. Ra6! zz", "1... bxa6 2. b7#", "1... B~ 2. Rxa7#",
+          "1. Rh1! zz", "1... Ra3! zz", "2. bxa3 b2#", "1. Rg7! (2. Qc8#)",
+          "1... Kd8 2. Qf8#, 2. Qd7#"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 
@@ -182,7 +186,10 @@ TEST(BookCommand, TitleThemesAndCounts) {
     for (const std::string& title :
          {std::string("two\nlines"), std::string(201, 'x'), std::string("\xff\xfe"),
           std::string("\xc0\xaf overlong"), std::string("\xed\xa0\x80 surrogate"),
-          std::string("cut \xc3")}) {
+          std::string("cut \xc3"),
+          // Line and paragraph separators and C1 controls would break the heading too.
+          std::string("line\u2028separator"), std::string("paragraph\u2029separator"),
+          std::string("next\u0085line"), std::string("csi\u009b31m")}) {
         const ToolRun run = run_tool({"book", "--title", title, "--output", pdf}, input);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("book: --title "), std::string::npos) << run.err;
@@ -214,6 +221,10 @@ TEST(BookCommand, RefusesBadInputAndOptions) {
             {{"book", "--output", pdf},
              "kbK5/pp6/1P6/8/8/8/8/R7 w - -\nk7/8/1K6/8/8/8/8/7R w - - bm Rh8#; dm 3;\n",
              "line 2 of standard input: dm 3 is false: the shortest forced mate is in 1"},
+            // Deeper claims too: this is a mate in 4.
+            {{"book", "--output", pdf},
+             "8/3k4/8/8/8/8/8/KR5R w - - dm 5;\n",
+             "line 1 of standard input: dm 5 is false: the shortest forced mate is in 4"},
             {{"book", "--output", pdf},
              "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra5; dm 2;\n",
              "line 1 of standard input: bm \"Ra5\" is false: the moves that force mate in 2 are "

@@ -181,18 +181,19 @@ TEST(SolveCommand, TriesThemesAndNotation) {
         "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - - bm Rg7; dm 2; id \"Mate in 2 Test 1\";\n";
     const std::string dual_tries = "  Rg8+? Ke7!\n  Qf7+? Kxf7!\n  Qe6+? Kd8!\n";
     const SolveRow rows[] = {
-        {"tries", {"--tries", morphy}, morphy_line + morphy_tries},
+        {"tries", {"--tries", "--max-refutations", "1", morphy}, morphy_line + morphy_tries},
         {"tree, then tries",
-         {"--tree", "--tries", morphy},
+         {"--tree", "--tries", "--max-refutations", "1", morphy},
          morphy_line + morphy_tree + morphy_tries},
         {"themes of a zugzwang",
          {"--themes", morphy},
          "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang "
-         "uniqueKey\"; id \"Mate in 2 Test 1\";\n"},
+         "uniqueKey setPlay economical miniature\"; id \"Mate in 2 Test 1\";\n"},
         {"themes and the threat",
          {"--themes", threat},
          "6k1/8/8/6K1/8/8/8/3Q4 w - - bm Kg6; dm 2; c1 \"mateIn2 quietMove flightTaking threat "
-         "pureMate modelMate uniqueKey\"; c2 \"threat Qd8#\"; id \"Mate in 2 Test 1\";\n"},
+         "pureMate modelMate idealMate uniqueKey addedMate economical miniature\"; c2 \"threat "
+         "Qd8#\"; id \"Mate in 2 Test 1\";\n"},
         {"no key: nothing added",
          {"--themes", "--tries", "--depth", "3", kiwipete},
          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w - - c0 \"no mate in 3\"; id "
@@ -203,22 +204,42 @@ TEST(SolveCommand, TriesThemesAndNotation) {
          "  Qxe5+? Kg6!\n"},
         // c8=N and c8=B leave only Kb8, Kc6 only Ka7.
         {"standard notation everywhere",
-         {"--notation", "standard", "--depth", "1", "--tree", "--tries", "--themes", promotion},
-         "k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; dm 1; c1 \"mateIn1 check promotion\"; id "
+         {"--notation", "standard", "--depth", "1", "--tree", "--tries", "--max-refutations", "1",
+          "--themes", promotion},
+         "k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; dm 1; c1 \"mateIn1 check promotion "
+         "economical miniature\"; id "
          "\"Mate in 1 Test 1\";\n"
          "  1. c8=Q#\n  1. c8=R#\n  c8=N? Kb8!\n  c8=B? Kb8!\n  Kc6? Ka7!\n"},
         {"standard notation, generator rule",
          {"--notation", "standard", "--depth", "1", "--rule", "generator", promotion},
          "k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; id \"Mate in 1 Test 1\";\n"},
         {"the short solution: the key with its threat, the defence that changes the mate",
-         {"--solution", "short", "--tries", dual},
+         {"--solution", "short", "--tries", "--max-refutations", "1", dual},
          dual_line + "  1. Rg7! (2. Qc8#)\n    1... Kd8 2. Qf8#\n" + dual_tries},
         {"the full solution: every defence, every mate",
-         {"--solution", "full", dual},
+         {"--solution", "full", "--max-refutations", "1", dual},
          dual_line + "  1. Rg7! (2. Qc8#)\n    1... d3 2. Qc8#\n    1... h2 2. Qc8#\n"
-                     "    1... Kd8 2. Qf8#, 2. Qd7#\n"},
+                     "    1... Kd8 2. Qf8#, 2. Qd7#\n"
+                     "  1. Rg8+?\n    1... Ke7!\n"
+                     "  1. Qf7+?\n    1... Kd8 2. Rg8#\n    1... Kxf7!\n"
+                     "  1. Qe6+?\n    1... Kf8 2. Rg8#\n    1... Kd8!\n"},
+        // Up to three refutations by default, as Popeye's option try with defence 3 gives them.
+        {"every refutation of every try",
+         {"--tries", dual},
+         dual_line + "  Rg8+? Ke7!\n  Rd6? d3!, h2!, Ke7!\n  Re6+? Kd8!, Kd7!\n"
+                     "  Qc8+? Ke7!, Kf7!\n  Qf8+? Kxf8!, Kd7!\n  Qd7+? Kf8!, Kxd7!\n"
+                     "  Qf7+? Kxf7!\n  Qe6+? Kd8!\n  Qf6? d3!, h2!, Kd7!\n"},
+        {"at most two refutations",
+         {"--tries", "--max-refutations", "2", dual},
+         dual_line + "  Rg8+? Ke7!\n  Re6+? Kd8!, Kd7!\n  Qc8+? Ke7!, Kf7!\n"
+                     "  Qf8+? Kxf8!, Kd7!\n  Qd7+? Kf8!, Kxd7!\n  Qf7+? Kxf7!\n  Qe6+? Kd8!\n"},
+        // Were Black to pass, Qc7 and Kxa2 would mate in time: the stalemate alone refutes.
+        {"tries refuted by stalemate",
+         {"--tries", "--depth", "3", "--max-refutations", "1", "k7/P6Q/8/8/8/8/p6p/K6R w - -"},
+         "k7/P6Q/8/8/8/8/p6p/K6R w - - bm Kb2; dm 3; id \"Mate in 3 Test 1\";\n"
+         "  Kxa2? stalemate\n  Qb7+? Kxb7!\n  Qc7? stalemate\n  Qe4+? Kxa7!\n"},
         {"the system's notation by default",
-         {"--depth", "1", "--tries", promotion},
+         {"--depth", "1", "--tries", "--max-refutations", "1", promotion},
          "k7/2P5/1K6/8/8/8/8/8 w - - bm c8q# c8r#; dm 1; id \"Mate in 1 Test 1\";\n"
          "  c8n? Kb8!\n  c8b? Kb8!\n  Kc6? Ka7!\n"},
     };
@@ -258,8 +279,21 @@ TEST(SolveCommand, PopeyeFormat) {
                       "  Black Kc1 Ra8 Pb3\n"
                       "Stipulation #3\n"
                       "Option HalfDuplex\n"
-                      "Remark Themes mateIn2 quietMove sacrifice zugzwang uniqueKey dual\n"
+                      "Remark Themes mateIn2 quietMove sacrifice zugzwang uniqueKey dual setPlay "
+                      "missingMate economical miniature\n"
                       "EndProblem\n"});
+    // Many keys: the remark goes on over lines that Popeye reads (its limit is near 256).
+    const ToolRun many = run_tool({"solve", "--format", "popeye", "--depth", "2", "--themes",
+                                   "6rk/PP1PPPnp/1N1BN2P/7R/4B3/2Q5/P3KP2/6R1 w - -"});
+    EXPECT_EQ(many.status, 0) << many.err;
+    for (const std::string& line : lines_of(many.out)) EXPECT_LE(line.size(), 250u) << line;
+    EXPECT_NE(many.out.find("Remark Key a8=Q"), std::string::npos);
+    // A bad line of standard input ends the run; the problems written before it are closed,
+    // so that Popeye solves them.
+    const ToolRun stopped =
+        run_tool({"solve", "--format", "popeye", "-"}, std::string(morphy) + "\n8/8/8 w - -\n");
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.out, run_tool({"solve", "--format", "popeye", morphy}).out);
     const ToolRun refused = run_tool({"solve", "--format", "popeye", "--tree", morphy});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
@@ -279,7 +313,8 @@ TEST(SolveCommand, PgnFormat) {
     const ToolRun themed =
         run_tool({"solve", "--format", "pgn", "--themes", "--depth", "3", morphy});
     EXPECT_EQ(themed.out, write_problem_pgn(morphy, 3, 1,
-                                            "mateIn2 quietMove sacrifice zugzwang uniqueKey dual"));
+                                            "mateIn2 quietMove sacrifice zugzwang uniqueKey dual "
+                                            "setPlay missingMate economical miniature"));
 
     const struct {
         std::vector<std::string> args;
@@ -325,6 +360,80 @@ TEST(SolveCommand, ReadsStandardInput) {
     EXPECT_EQ(lines[2].substr(lines[2].size() - tail.size()), tail);
 }
 
+// A line's own operations (its id, author, source, remarks, anything else) are written back
+// after what solve finds, in their order; the input's claims (bm, dm) and analysis (c1 to
+// c3) give way to solve's own, an id of this system's "Mate in N ..." form to the number
+// in input order, and a remark to the reason when no key is found.
+TEST(SolveCommand, SourcesAreKept) {
+    const std::string source =
+        " id \"Loyd 12\"; author \"S. Loyd\"; source \"Le Sphinx, 1858\"; c0 \"a; b\"; acd 5;";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string output;
+    } rows[] = {
+        {"every source operation kept, false claims replaced",
+         {"-"},
+         std::string(morphy) + " bm Ra5; dm 3;" + source + "\n",
+         std::string(morphy) + " bm Ra6; dm 2;" + source + "\n"},
+        {"the same from an argument",
+         {std::string(morphy) + " dm 1;" + source},
+         "",
+         std::string(morphy) + " bm Ra6; dm 2;" + source + "\n"},
+        {"the system's id renumbered, other operations kept around it",
+         {morphy_black, "-"},
+         std::string(morphy) + " c0 \"Morphy\"; id \"Mate in 2 Test 7\"; pv Ra6;\n",
+         std::string(morphy_black) + " bm Ra3; dm 2; id \"Mate in 2 Test 1\";\n" + morphy +
+             " bm Ra6; dm 2; c0 \"Morphy\"; pv Ra6; id \"Mate in 2 Test 2\";\n"},
+        {"no key: the reason takes the remark's place",
+         {"--depth", "1", "-"},
+         std::string(morphy) + " c0 \"Morphy\"; id \"Morphy 1\";\n",
+         std::string(morphy) + " c0 \"no mate in 1\"; id \"Morphy 1\";\n"},
+        {"themes and legality are solve's own",
+         {"--themes", "--check-legal", "-"},
+         std::string(morphy) + " c1 \"check\"; c2 \"threat Ra7#\"; c3 \"illegal: x\"; id \"M\";\n",
+         std::string(morphy) +
+             " bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang uniqueKey setPlay "
+             "economical miniature\"; id \"M\";\n"},
+        {"Popeye: the id as title, author and source, the rest as remarks",
+         {"--format", "popeye", "-"},
+         std::string(morphy) + source + "\n",
+         "BeginProblem\n"
+         "Title Loyd 12\n"
+         "Remark #2 (3+4) Forsyth kbK5/pp6/1P6/8/8/8/8/R7 w - -\n"
+         "Remark Key Ra6\n"
+         "Author S. Loyd\n"
+         "Origin Le Sphinx, 1858\n"
+         "Remark a; b\n"
+         "Remark acd 5\n"
+         "Pieces\n"
+         "  White Kc8 Ra1 Pb6\n"
+         "  Black Ka8 Bb8 Pa7b7\n"
+         "Stipulation #2\n"
+         "EndProblem\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args = {"solve"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun r = run_tool(args, row.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, row.output);
+    }
+
+    // A game: the source as Event, the author as White, the rest of the roster and the
+    // moves as for the bare position.
+    const ToolRun game = run_tool({"solve", "--format", "pgn", "-"}, std::string(morphy) + source);
+    EXPECT_EQ(game.status, 0) << game.err;
+    std::string expected = write_problem_pgn(morphy, 2, 1);
+    for (const auto& [plain, kept] : {std::pair<std::string, std::string>{
+                                          "[Event \"Mate in 2\"]", "[Event \"Le Sphinx, 1858\"]"},
+                                      {"[White \"?\"]", "[White \"S. Loyd\"]"}})
+        expected.replace(expected.find(plain), plain.size(), kept);
+    EXPECT_EQ(game.out, expected);
+}
+
 TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
     struct Row {
         const char* name;
@@ -339,6 +448,7 @@ TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
          {"solve", "--depth", "6", morphy},
          "",
          "--depth must be a whole number from 1 to 5"},
+        {"no refutation", {"solve", "--max-refutations", "0", morphy}, "", "--max-refutations"},
         {"unknown rule", {"solve", "--rule", "helpmate", morphy}, "", "helpmate"},
         {"unknown notation", {"solve", "--notation", "figurine", morphy}, "", "figurine"},
         {"unknown format", {"solve", "--format", "xml", morphy}, "", "--format"},
@@ -386,31 +496,64 @@ TEST(SolveCommand, EveryLineEndOfStandardInput) {
 }
 
 // Lines are answered as they are read: a bad line stops the run with its number, after the
-// answers to the lines before it.
+// answers to the lines before it. With --keep-going it is reported the same way, left out, and
+// the lines after it are answered (numbered on from the answers written), ending with status
+// 1; a line past the limit still ends the run, as nothing after it can be read.
 TEST(SolveCommand, BadLineOfStandardInputEndsTheAnswers) {
     const std::string first = std::string(morphy) + "\n";
+    const std::string last = std::string("\n") + two_rooks + "\n";
     const struct {
         const char* name;
         std::string input;
         const char* names;
+        bool fatal;
     } rows[] = {
-        {"malformed position", first + "kbK5/pp6 w\n", "line 2 of standard input: "},
-        {"a second position on the line", first + morphy + " " + two_rooks + "\n",
-         "line 2 of standard input: after the four position fields"},
-        {"a bad move counter", first + two_rooks + " 0 -1\n", "line 2 of standard input: move"},
-        {"an operation without its ';'", first + morphy + " bm Ra6\n", "does not end with ';'"},
-        {"a line past the limit", first + std::string(70000, ' ') + morphy + "\n",
-         "line 2 of standard input is too long"},
+        {"malformed position", first + "kbK5/pp6 w" + last, "line 2 of standard input: ", false},
+        {"a second position on the line", first + morphy + " " + two_rooks + last,
+         "line 2 of standard input: after the four position fields", false},
+        {"a bad move counter", first + two_rooks + " 0 -1" + last, "line 2 of standard input: move",
+         false},
+        {"an operation without its ';'", first + morphy + " bm Ra6" + last, "does not end with ';'",
+         false},
+        {"a line past the limit", first + std::string(70000, ' ') + morphy + last,
+         "line 2 of standard input is too long", true},
     };
     const std::string first_answer = run_tool({"solve", morphy}).out;
+    const std::string both_answers = run_tool({"solve", morphy, two_rooks}).out;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const ToolRun r = run_tool({"solve", "-"}, row.input);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, first_answer);
-        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
-        EXPECT_NE(r.err.find(row.names), std::string::npos) << r.err;
+        for (const bool keep_going : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (keep_going ? ", --keep-going" : ""));
+            const ToolRun r =
+                run_tool(keep_going ? std::vector<std::string>{"solve", "--keep-going", "-"}
+                                    : std::vector<std::string>{"solve", "-"},
+                         row.input);
+            const bool goes_on = keep_going && !row.fatal;
+            EXPECT_EQ(r.status, goes_on ? 1 : 2);
+            EXPECT_EQ(r.out, goes_on ? both_answers : first_answer);
+            EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+            EXPECT_NE(r.err.find(row.names), std::string::npos) << r.err;
+        }
     }
+
+    // Every bad line is reported, in order; good input alone exits 0.
+    const ToolRun several =
+        run_tool({"solve", "--keep-going", "-"}, "8/8 w - -\n" + first + "x\n" + morphy_black);
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(lines_of(several.out).size(), 2u) << several.out;
+    const std::vector<std::string> reports = lines_of(several.err);
+    ASSERT_EQ(reports.size(), 2u) << several.err;
+    EXPECT_NE(reports[0].find("line 1 of standard input"), std::string::npos);
+    EXPECT_NE(reports[1].find("line 3 of standard input"), std::string::npos);
+    // Games too: a line book refuses (a false dm) is left out.
+    const ToolRun games = run_tool({"solve", "--format", "pgn", "--keep-going", "-"},
+                                   std::string(morphy) + " dm 3;\n" + first);
+    EXPECT_EQ(games.status, 1);
+    EXPECT_EQ(games.out, write_problem_pgn(morphy, 2, 1));
+    EXPECT_NE(games.err.find("line 1 of standard input: dm 3 is false"), std::string::npos)
+        << games.err;
+    const ToolRun good = run_tool({"solve", "--keep-going", "-"}, first);
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out, first_answer);
 }
 
 TEST(SolveCommand, UnreadableStandardInputIsAnError) {

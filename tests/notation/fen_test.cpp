@@ -140,33 +140,44 @@ TEST(ReadFen, WhatMayFollowThePositionFields) {
 }
 
 // Operands keep their text inside quotes (blanks and ';' too) and lose the quotes and the
-// blanks around them; counters give no operations.
+// blanks around them; counters give no operations. Written back, each operation keeps its
+// quotes and the blanks inside them.
 TEST(ReadEpd, Operations) {
     const std::string fields = "4k3/8/8/8/8/8/8/3Q1K2 w - -";
     const struct {
         std::string after;
         std::vector<std::pair<std::string, std::string>> operations;
+        std::string written;
     } cases[] = {
-        {"", {}},
-        {" 0 1", {}},
+        {"", {}, ""},
+        {" 0 1", {}, ""},
         {" bm Qd7+ Qd8+ ; dm 2;id \"Mate in 2 Test 1\";",
-         {{"bm", "Qd7+ Qd8+"}, {"dm", "2"}, {"id", "Mate in 2 Test 1"}}},
-        {" c0 \"a; b \";\tnoop;  c1  \" x\" y ;", {{"c0", "a; b"}, {"noop", ""}, {"c1", " x y"}}},
+         {{"bm", "Qd7+ Qd8+"}, {"dm", "2"}, {"id", "Mate in 2 Test 1"}},
+         " bm Qd7+ Qd8+; dm 2; id \"Mate in 2 Test 1\";"},
+        {" c0 \"a; b \";\tnoop;  c1  \" x\" y ;",
+         {{"c0", "a; b"}, {"noop", ""}, {"c1", " x y"}},
+         " c0 \"a; b \"; noop; c1 \" x\" y;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
         Position p;
         std::string error;
-        std::vector<EpdOperation> operations{{"left", "over"}};
+        std::vector<EpdOperation> operations{{"left", "over", ""}};
         ASSERT_TRUE(read_epd(fields + c.after, p, operations, error)) << error;
         EXPECT_EQ(write_fen_fields(p), fields);
         std::vector<std::pair<std::string, std::string>> read;
-        for (const EpdOperation& op : operations) read.emplace_back(op.opcode, op.operands);
+        std::string written;
+        for (const EpdOperation& op : operations) {
+            read.emplace_back(op.opcode, op.operands);
+            written += ' ';
+            written += write_epd_operation(op);
+        }
         EXPECT_EQ(read, c.operations);
+        EXPECT_EQ(written, c.written);
     }
     Position p;
     std::string error;
-    std::vector<EpdOperation> operations{{"kept", ""}};
+    std::vector<EpdOperation> operations{{"kept", "", ""}};
     EXPECT_FALSE(read_epd(fields + " bm Qd7+", p, operations, error));
     EXPECT_EQ(operations.size(), 1u);
 }

@@ -243,12 +243,12 @@ int check_game(const std::string& board_text, int depth, const std::string& game
             if (first.next.size() == 1) {
                 EXPECT_EQ(first.next.front().nag, 1);
                 EXPECT_TRUE(first.next.front().next.empty());
-                tries.push_back({first.move, first.next.front().move});
+                tries.push_back({first.move, first.next.front().move, {first.next.front().move}});
             }
         }
     }
     EXPECT_EQ(sorted(marked_keys), sorted(keys));
-    const std::vector<Try> found = find_tries(p, depth);
+    const std::vector<Try> found = lone_refutation_tries(p, depth);
     EXPECT_EQ(tries.size(), found.size());
     for (std::size_t t = 0; t < std::min(tries.size(), found.size()); ++t) {
         EXPECT_EQ(tries[t].move, found[t].move);

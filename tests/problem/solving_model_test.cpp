@@ -147,8 +147,9 @@ void check_model(const Position& start, int depth, bool plain, Seen& seen) {
     Position p = start;
     std::vector<Try> refuted;
     for (const ReachedPosition::Answer& a : reached[0].answers)
-        if (a.verdict.reason == MoveVerdict::refutes) refuted.push_back({a.move, a.verdict.reply});
-    const std::vector<Try> tries = find_tries(p, depth);
+        if (a.verdict.reason == MoveVerdict::refutes)
+            refuted.push_back({a.move, a.verdict.reply, {a.verdict.reply}});
+    const std::vector<Try> tries = lone_refutation_tries(p, depth);
     ASSERT_EQ(refuted.size(), tries.size());
     for (std::size_t i = 0; i < tries.size(); ++i) {
         EXPECT_EQ(refuted[i].move, tries[i].move);

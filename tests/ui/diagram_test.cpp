@@ -26,18 +26,18 @@ struct Shown {
     const char* keys;
     int depth;
     const char* shown_keys;  // in standard SAN
-    const char* lines;       // the end of the solution pane: the full form
+    const char* lines;       // the keys' part of the full form, which the try play follows
 };
 
 const Shown first = {"k7/2P5/1K6/8/8/8/8/8 w - -", "c8q# c8r#", 1, "c8=Q# c8=R#",
                      "1. c8=Q#\n1. c8=R#\n"};
 const Shown second = {"k7/8/2K5/8/6p1/8/3R4/2N5 w - -", "Kc7 Kb6", 2, "Kc7 Kb6",
                       "1. Kc7! (2. Ra2#)\n"
-                      "  1... g3 2. Ra2#\n"
-                      "  1... Ka7 2. Ra2#\n"
+                      "  1... g3 2. Ra2# [pureMate]\n"
+                      "  1... Ka7 2. Ra2# [pureMate]\n"
                       "1. Kb6! (2. Rd8#)\n"
-                      "  1... g3 2. Rd8#\n"
-                      "  1... Kb8 2. Rd8#\n"};
+                      "  1... g3 2. Rd8# [pureMate]\n"
+                      "  1... Kb8 2. Rd8# [pureMate]\n"};
 
 std::string placement(const char* board_text) {
     const std::string text(board_text);
@@ -86,7 +86,7 @@ class DiagramTest : public QObject {
         QCOMPARE(drawn_placement(*d->board), placement(first.board_text));
         QCOMPARE(d->epd->toPlainText().toStdString(), record_line(first, 1));
         QCOMPARE(d->keys->text(), QString(first.shown_keys));
-        QVERIFY(d->lines->toPlainText().toStdString().ends_with(first.lines));
+        QVERIFY(d->lines->toPlainText().toStdString().find(first.lines) != std::string::npos);
     }
 
     // The dialog shows entry i as problem i + 1: the second one replaces the first entirely.
@@ -97,37 +97,49 @@ class DiagramTest : public QObject {
         QCOMPARE(drawn_placement(*d->board), placement(second.board_text));
         QCOMPARE(d->epd->toPlainText().toStdString(), record_line(second, 2));
         QCOMPARE(d->keys->text(), QString(second.shown_keys));
-        QVERIFY(d->lines->toPlainText().toStdString().ends_with(second.lines));
+        QVERIFY(d->lines->toPlainText().toStdString().find(second.lines) != std::string::npos);
         QVERIFY(d->window->windowTitle().contains("Mate in 2"));
     }
 
     // The solution starts with the caption, the themes, the threat when there is one and the
-    // tries, in standard SAN; then every defence with every mate, so that duals show.
+    // tries, in standard SAN; then the set play, every defence with every mate, so that duals
+    // show, each mate with its mate themes (the king's two flights answered alike as one), and
+    // the try play.
     void showsTheAnalysis() {
         auto d = build_diagram_window();
         show_problem(*d, "6k1/8/8/6K1/8/8/8/3Q4 w - -", "Kg6", 2, 1);
-        QCOMPARE(d->lines->toPlainText(),
-                 "#2 (2+1)\n"
-                 "Themes: mateIn2 quietMove flightTaking threat pureMate modelMate uniqueKey\n"
-                 "Threat: Qd8#\n\n"
-                 "1. Kg6! (2. Qd8#)\n"
-                 "  1... Kf8 2. Qd8#\n"
-                 "  1... Kh8 2. Qd8#\n");
-        show_problem(*d, "kbK5/pp6/1P6/8/8/8/8/R7 w - -", "Ra6", 2, 2);
+        QVERIFY(d->lines->toPlainText().startsWith(
+            "#2 (2+1)\n"
+            "Themes: mateIn2 quietMove flightTaking threat pureMate modelMate idealMate uniqueKey "
+            "addedMate economical miniature\n"
+            "Threat: Qd8#\n"
+            "Tries: Kf6? Kh8!, Kh7!, Kh6? Kf8!, Kf7!, "));
         QVERIFY(
-            d->lines->toPlainText().startsWith("#2 (3+4)\n"
-                                               "Themes: mateIn2 quietMove sacrifice "
-                                               "zugzwang uniqueKey\n"
-                                               "Tries: Rxa7+? Bxa7!, Ra5? a6!\n\n"
-                                               "1. Ra6! zz\n"
-                                               "  1... bxa6 2. b7#\n"));
+            d->lines->toPlainText().contains("\n\n1. Kg6! (2. Qd8#)\n"
+                                             "  1... K~ 2. Qd8# [pureMate modelMate idealMate]\n"
+                                             "1. Kf6? zz\n"
+                                             "  1... Kf8 2. Qd8#\n"
+                                             "  1... Kh8!\n"
+                                             "  1... Kh7!\n"));
+        show_problem(*d, "kbK5/pp6/1P6/8/8/8/8/R7 w - -", "Ra6", 2, 2);
+        QVERIFY(d->lines->toPlainText().startsWith(
+            "#2 (3+4)\n"
+            "Themes: mateIn2 quietMove sacrifice zugzwang uniqueKey setPlay economical "
+            "miniature\n"
+            "Tries: Rxa7+? Bxa7!, Ra5? a6!, Ra4? a6!, a5!, Ra3? a6!, a5!, Ra2? a6!, a5!\n\n"
+            "Set play:\n"
+            "  1... B~ 2. Rxa7#\n"));
+        QVERIFY(
+            d->lines->toPlainText().contains("1. Ra6! zz\n"
+                                             "  1... bxa6 2. b7#\n"));
         // Both mates after the king's flight.
         show_problem(*d, "4k3/8/6R1/5Q2/3p4/7p/8/K7 w - -", "Rg7", 2, 3);
         QVERIFY(
-            d->lines->toPlainText().endsWith("1. Rg7! (2. Qc8#)\n"
+            d->lines->toPlainText().contains("1. Rg7! (2. Qc8#)\n"
                                              "  1... d3 2. Qc8#\n"
                                              "  1... h2 2. Qc8#\n"
-                                             "  1... Kd8 2. Qf8#, 2. Qd7#\n"));
+                                             "  1... Kd8 2. Qf8#, 2. Qd7#\n"
+                                             "1. Rg8+?\n"));
     }
 
     void closingOnlyHidesIt() {
