@@ -76,7 +76,6 @@ class DiagramTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { init_tables(); }
 
     void showsTheGivenProblem() {
         auto d = build_diagram_window();
