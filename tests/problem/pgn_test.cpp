@@ -270,9 +270,9 @@ TEST(Pgn, ExactGameText) {
               "[SetUp \"1\"]\n"
               "[FEN \"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1\"]\n"
               "\n"
-              "1. Ra6 $1 {zugzwang} (1. Rxa7+ $2 Bxa7 $1) (1. Ra5 $2 a6 $1) 1... bxa6 (1...\n"
-              "Bc7 2. Rxa7#) (1... Bd6 2. Rxa7#) (1... Be5 2. Rxa7#) (1... Bf4 2. Rxa7#) (1...\n"
-              "Bg3 2. Rxa7#) (1... Bh2 2. Rxa7#) 2. b7# *\n"
+              "1. Ra6 $1 {zugzwang} (1. Rxa7+ $2 Bxa7 $1) (1. Ra5 $2 a6 $1) 1... bxa6\n"
+              "(1... Bc7 2. Rxa7#) (1... Bd6 2. Rxa7#) (1... Be5 2. Rxa7#) (1... Bf4 2. Rxa7#)\n"
+              "(1... Bg3 2. Rxa7#) (1... Bh2 2. Rxa7#) 2. b7# *\n"
               "\n");
     // No key at all still gives a game chess programs open.
     const std::string none = write_problem_pgn("k7/8/8/8/8/8/8/K7 w - -", 1, 1);
