@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "generate/material.h"
 #include "generate/parallel_run.h"
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
     show_counts(*d, d->state.piece_counts);
     while (d->state.mate_depth != depth) d->depth->click();
     d->positions->setText(QString::number(count));
-    seed_random(seed);
+    d->state.generation_state.random_state = seed;
 
     GapProbe probe;
     int ticks = 0;

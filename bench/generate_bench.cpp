@@ -3,7 +3,6 @@
 #include <limits>
 #include <memory>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "generate/material.h"
 #include "generate/parallel_run.h"
@@ -36,11 +35,11 @@ const Material materials[] = {
 
 void one_thread(benchmark::State& state, const Material& m) {
     const int plies = 2 * m.depth - 1;
-    seed_random(20240601);
+    std::uint32_t random_state = 20240601;
     Position position;
     SearchContext context;
     for (auto _ : state) {
-        random_position(position, m.counts, 0);
+        random_position(position, m.counts, 0, random_state);
         benchmark::DoNotOptimize(test_exact_mate(position, plies, context));
     }
     state.SetItemsProcessed(state.iterations());
@@ -66,10 +65,10 @@ void driver(benchmark::State& state, const Material& m) {
 }
 
 void Draw(benchmark::State& state, const Material& m) {
-    seed_random(20240601);
+    std::uint32_t random_state = 20240601;
     Position position;
     for (auto _ : state) {
-        random_position(position, m.counts, 0);
+        random_position(position, m.counts, 0, random_state);
         benchmark::DoNotOptimize(position);
     }
     state.SetItemsProcessed(state.iterations());

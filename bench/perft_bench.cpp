@@ -79,7 +79,6 @@ int main(int argc, char** argv) {
         sizeof r90_index + sizeof a1h8_length + sizeof a8h1_length + sizeof a1h8_shift +
         sizeof a8h1_shift;
     benchmark::AddCustomContext("line_table_bytes", std::to_string(line_tables));
-    benchmark::AddCustomContext("first_bit16_bytes", std::to_string(sizeof first_bit16));
     benchmark::AddCustomContext("other_table_bytes", std::to_string(small_tables));
     return run_benchmarks(argc, argv);
 }

@@ -3,7 +3,6 @@
 #include <limits>
 #include <vector>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "generate/candidate_checks.h"
 #include "generate/distinct.h"
@@ -56,7 +55,7 @@ void Run(benchmark::State& state, bool with_options) {
 // in the acceptance step). CPU time on one thread shows the difference through the noise of
 // a busy machine better than a run on several.
 void OneThread(benchmark::State& state, bool with_options) {
-    seed_random(20240601);
+    std::uint32_t random_state = 20240601;
     Position position;
     SearchContext context;
     const CandidateCheck check = legal_positions_check();
@@ -64,7 +63,7 @@ void OneThread(benchmark::State& state, bool with_options) {
     char board_text[fen_text_capacity];
     long long found = 0;
     for (auto _ : state) {
-        random_position(position, kqr_v_kr, 0);
+        random_position(position, kqr_v_kr, 0, random_state);
         if (test_exact_mate(position, 3, context).verdict != MateVerdict::exact) continue;
         if (with_options) {
             SearchedCandidate searched{position, context.solution_text, nullptr};
@@ -83,9 +82,9 @@ void OneThread(benchmark::State& state, bool with_options) {
 // Candidates drawn beforehand, so that only the test itself is timed.
 const std::vector<Position>& candidates() {
     static const std::vector<Position> drawn = [] {
-        seed_random(20240601);
+        std::uint32_t random_state = 20240601;
         std::vector<Position> positions(4096);
-        for (Position& p : positions) random_position(p, kqr_v_kr, 0);
+        for (Position& p : positions) random_position(p, kqr_v_kr, 0, random_state);
         return positions;
     }();
     return drawn;
@@ -96,13 +95,13 @@ const std::vector<Position>& candidates() {
 // positions into a fresh set.
 void AcceptedWork(benchmark::State& state) {
     static const std::vector<AcceptedCandidate> accepted = [] {
-        seed_random(20240601);
+        std::uint32_t random_state = 20240601;
         std::vector<AcceptedCandidate> list;
         Position p;
         SearchContext context;
         char text[fen_text_capacity];
         while (list.size() < 4096) {
-            random_position(p, kqr_v_kr, 0);
+            random_position(p, kqr_v_kr, 0, random_state);
             if (test_exact_mate(p, 3, context).verdict != MateVerdict::exact) continue;
             AcceptedCandidate c;
             write_fen(p, text);

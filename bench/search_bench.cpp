@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
@@ -15,12 +14,12 @@ const PieceCounts kqrb_v_krn = material("KQRBvKRN");
 // Candidates per second as a run makes them: a random placement, then the exact-mate test.
 void candidates(benchmark::State& state, const PieceCounts& counts) {
     const int n = static_cast<int>(state.range(0));
-    seed_random(20240601);
+    std::uint32_t random_state = 20240601;
     Position position;
     SearchContext context;
     long accepted = 0;
     for (auto _ : state) {
-        random_position(position, counts, 0);
+        random_position(position, counts, 0, random_state);
         accepted += test_exact_mate(position, 2 * n - 1, context).verdict == MateVerdict::exact;
     }
     state.SetItemsProcessed(state.iterations());

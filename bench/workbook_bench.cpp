@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "generate/material.h"
-#include "generate/run_batch.h"
+#include "generate/parallel_run.h"
 #include "notation/epd.h"
 #include "render/board_drawing.h"
 #include "render/workbook.h"
@@ -17,22 +16,17 @@
 
 namespace {
 
-struct NoEffects final : RunEffects {
-    void show_tested(int) override {}
-    void show_found(int) override {}
-    void append_position(const std::string&) override {}
-};
-
 // count EPD lines as generate writes them, from a fixed seed.
 std::vector<std::string> generated_lines(const char* signature, int depth, int count) {
-    seed_random(20261224);
-    RunSettings settings;
-    settings.counts = material(signature);
-    settings.depth = depth;
+    RunSetup setup;
+    setup.counts = material(signature);
+    setup.depth = depth;
+    setup.requested = count;
+    setup.random_start = 20261224;
     std::vector<Problem> problems;
-    NoEffects effects;
-    for (int found = 0, tested = 0; found < count;)
-        tested = run_batch(settings, count, found, tested, effects, problems);
+    RunHooks hooks;
+    hooks.on_accepted = [&](const AcceptedCandidate& c) { problems.push_back(c); };
+    SearchPool(1).run(setup, hooks);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < problems.size(); ++i)
         lines.push_back(epd_record(problems[i], depth, static_cast<int>(i) + 1));

@@ -18,7 +18,6 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/problem_output.h"
-#include "core/random.h"
 #include "generate/candidate_checks.h"
 #include "generate/distinct.h"
 #include "generate/parallel_run.h"
@@ -149,7 +148,7 @@ int run_generate(const GenerateOptions& o) {
     long long value = 0;
     if (!parse_material(o.material, setup.counts, error)) return fail(error);
     if (const std::string why = check_piece_counts(setup.counts); !why.empty()) return fail(why);
-    if (!parse_whole_number("--depth", o.depth, 1, 3, value, error)) return fail(error);
+    if (!parse_depth(o.depth, value, error)) return fail(error);
     setup.depth = static_cast<int>(value);
     if (!parse_whole_number("--count", o.count, 1, 1000000000, setup.requested, error))
         return fail(error);
@@ -304,7 +303,7 @@ void register_generate_command(CLI::App& app) {
         "generate", "Random positions where White mates in exactly N, as EPD lines or PGN games");
     cmd->add_option("--material", o->material,
                     "K and White's extra pieces, v, K and Black's (Q R N B P), default KQvK");
-    cmd->add_option("--depth", o->depth, "Mate in N moves, 1 to 3 (default 2)");
+    cmd->add_option("--depth", o->depth, depth_help());
     cmd->add_option("--count", o->count, "Positions wanted (default 1)");
     cmd->add_option("--seed", o->seed,
                     "Start of the random generator, 0 to 4294967295 (default: the time in "

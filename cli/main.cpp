@@ -19,12 +19,27 @@ int main(int argc, char** argv) {
     init_tables();
     CLI::App app{"Vornisk: mate-in-N chess problems from the command line", "vornisk-cli"};
     app.require_subcommand(1);
-    register_perft_commands(app);
-    register_generate_command(app);
-    register_solve_command(app);
-    register_book_command(app);
-    register_diagram_command(app);
-    register_merge_command(app);
+    // Only the command asked for is built: the others' options would cost a short run, such
+    // as one solve, a visible share of its time. Without a known command (help, a typing
+    // mistake) every command is there to be listed.
+    const struct {
+        const char* name;
+        void (*add)(CLI::App&);
+    } commands[] = {
+        {"perft", register_perft_commands},      {"divide", register_perft_commands},
+        {"generate", register_generate_command}, {"solve", register_solve_command},
+        {"book", register_book_command},         {"diagram", register_diagram_command},
+        {"merge", register_merge_command},
+    };
+    const auto asked = std::find_if(std::begin(commands), std::end(commands), [&](const auto& c) {
+        return argc > 1 && std::string(argv[1]) == c.name;
+    });
+    if (asked != std::end(commands)) {
+        asked->add(app);
+    } else {
+        for (const auto& c : commands)
+            if (c.name != std::string("divide")) c.add(app);
+    }
     // Before the chosen command runs: an empty value would otherwise read as the default.
     app.parse_complete_callback([&app] {
         for (const CLI::App* command : app.get_subcommands())

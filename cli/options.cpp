@@ -122,6 +122,15 @@ bool parse_whole_number(const std::string& option, const std::string& text, long
     return true;
 }
 
+bool parse_depth(const std::string& text, long long& depth, std::string& error) {
+    return parse_whole_number("--depth", text, shallowest_depth, deepest_depth, depth, error);
+}
+
+std::string depth_help() {
+    return "Mate in N moves, " + std::to_string(shallowest_depth) + " to " +
+           std::to_string(deepest_depth) + " (default 2)";
+}
+
 bool can_be_accepted(const PieceCounts& counts, int depth, const KeyMoveFilters& filters,
                      std::string& error) {
     switch (hopeless_run({counts, depth, filters})) {

@@ -7,6 +7,7 @@
 #include "generate/material.h"
 #include "generate/settings.h"
 #include "notation/system_notation.h"
+#include "problem/depths.h"
 
 // Values typed on the command line, checked once here. Each parser returns false with error
 // set to a message naming the option and what is wrong with the text.
@@ -32,6 +33,12 @@ bool output_file_usable(const std::string& path, std::string& error);
 // A whole decimal number from low to high, digits only (no sign, no blanks).
 bool parse_whole_number(const std::string& option, const std::string& text, long long low,
                         long long high, long long& value, std::string& error);
+
+// --depth N, from shallowest_depth to deepest_depth, as generate and solve read it.
+bool parse_depth(const std::string& text, long long& depth, std::string& error);
+
+// What generate and solve say of --depth in their help.
+std::string depth_help();
 
 // Whether a run with these settings can ever accept a position; otherwise error says why.
 bool can_be_accepted(const PieceCounts& counts, int depth, const KeyMoveFilters& filters,

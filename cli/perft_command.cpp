@@ -15,6 +15,7 @@ int status = 0;
 struct PerftOptions {
     int depth = 0;
     std::string fen;
+    bool make_every_leaf = false;
 };
 
 bool load(const PerftOptions& o, Position& position) {
@@ -53,6 +54,8 @@ void register_perft_commands(CLI::App& app) {
                          : "Leaf count of the legal-move tree of DEPTH plies");
         cmd->add_option("DEPTH", options->depth, "Plies to count")->required();
         cmd->add_option("FEN", options->fen, "Position (castling field must be -)")->required();
+        cmd->add_flag("--make-every-leaf", options->make_every_leaf,
+                      "Make and unmake every leaf instead of counting the last ply in bulk");
         cmd->callback([options, divide] {
             Position position;
             if (!load(*options, position)) {
@@ -60,16 +63,21 @@ void register_perft_commands(CLI::App& app) {
                 return;
             }
             const auto start = std::chrono::steady_clock::now();
+            const LeafCount leaves =
+                options->make_every_leaf ? LeafCount::make_every_leaf : LeafCount::bulk;
             std::uint64_t total = 0;
             if (divide && options->depth > 0) {
-                total = ::divide(position, options->depth, [](Move m, std::uint64_t n) {
-                    std::printf("%s %llu\n", coordinate_move(m).c_str(),
-                                static_cast<unsigned long long>(n));
-                    // A failed write ends the count: nobody would see the rest.
-                    return !std::ferror(stdout);
-                });
+                total = ::divide(
+                    position, options->depth,
+                    [](Move m, std::uint64_t n) {
+                        std::printf("%s %llu\n", coordinate_move(m).c_str(),
+                                    static_cast<unsigned long long>(n));
+                        // A failed write ends the count: nobody would see the rest.
+                        return !std::ferror(stdout);
+                    },
+                    leaves);
             } else {
-                total = perft(position, options->depth);
+                total = perft(position, options->depth, leaves);
             }
             std::printf("%llu\n", static_cast<unsigned long long>(total));
             if (!output_written()) {

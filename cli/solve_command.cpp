@@ -84,7 +84,7 @@ std::string generator_results(Position& position, int depth, const KeyMoveFilter
 int run_solve(const SolveOptions& o) {
     std::string error;
     long long depth = 0;
-    if (!parse_whole_number("--depth", o.depth, 1, 3, depth, error)) return fail(error);
+    if (!parse_depth(o.depth, depth, error)) return fail(error);
     long long max_refutations = 0;
     if (!parse_whole_number("--max-refutations", o.max_refutations, 1, 16, max_refutations, error))
         return fail(error);
@@ -242,7 +242,7 @@ void register_solve_command(CLI::App& app) {
     };
     CLI::App* cmd = app.add_subcommand(
         "solve", "Key moves of FEN/EPD positions, one EPD line each, for the side to move");
-    cmd->add_option("--depth", o->depth, "Mate in N moves, 1 to 3 (default 2)");
+    cmd->add_option("--depth", o->depth, depth_help());
     cmd->add_option("--rule", o->rule,
                     "standard: mate in at most N against every defence (default); "
                     "generator: the generator's exactly-N rule with the filters");

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
-
-#include "core/random.h"
 
 namespace {
 
@@ -131,7 +128,6 @@ Bitboard rook_rays[64];
 Bitboard bishop_rays[64];
 Bitboard queen_rays[64];
 Bitboard between[64][64];
-std::uint32_t first_bit16[65536];
 std::uint32_t a1h8_index[64];
 std::uint32_t a8h1_index[64];
 Bitboard r90_set[64];
@@ -141,11 +137,7 @@ Bitboard a1h8_clear[64];
 Bitboard a8h1_set[64];
 Bitboard a8h1_clear[64];
 
-std::uint32_t random_state = 1;
-
 void init_tables() {
-    seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
-
     for (int i = 0; i < 8; ++i) {
         rank_mask[i] = Bitboard{255} << (8 * i);
         file_mask[i] = Bitboard{0x0101010101010101} << i;
@@ -179,12 +171,6 @@ void init_tables() {
         a8h1_set[s] = square_bit[a8h1_index[s]];
         a8h1_clear[s] = square_clear[a8h1_index[s]];
     }
-    first_bit16[0] = 0;
-    for (std::uint32_t u = 1; u < 65536; ++u) {
-        std::uint32_t i = 0;
-        while (!(u & (1u << i))) ++i;
-        first_bit16[u] = i;
-    }
     for (int s = 0; s < 64; ++s) {
         int r = s >> 3, f = s & 7;
         white_pawn_attackers[s] = 0;
@@ -200,28 +186,67 @@ void init_tables() {
         knight_attacks[s] = step_targets(s, knight_steps);
         king_attacks[s] = step_targets(s, king_steps);
     }
+    // Every line lookup is one pattern of a line of eight: the men a slider on position i
+    // reaches for occupancy u, as positions along the line, spread onto the board's squares.
+    // Worked out once per (i, u) and spread by tables, they cost a small part of a short run's
+    // start where walking every entry cost most of it.
+    static std::uint8_t reach[8][256];
+    for (int i = 0; i < 8; ++i) {
+        for (int u = 0; u < 256; ++u) {
+            int bits = 0;
+            for (int j = i + 1; j < 8; ++j) {
+                bits |= 1 << j;
+                if ((u >> j) & 1) break;
+            }
+            for (int j = i - 1; j >= 0; --j) {
+                bits |= 1 << j;
+                if ((u >> j) & 1) break;
+            }
+            reach[i][u] = static_cast<std::uint8_t>(bits);
+        }
+    }
+    // Positions along a line to squares: a rank's position k is file k; a file's (in column
+    // a) is row 7 - k; a diagonal's, counted from its south-west (a1h8) or north-west (a8h1)
+    // end, is min(file, 7 - row) or min(file, row), each given by the diagonal's squares.
+    static Bitboard file_spread[256];
+    for (int v = 0; v < 256; ++v) {
+        file_spread[v] = 0;
+        for (int k = 0; k < 8; ++k)
+            if ((v >> k) & 1) file_spread[v] |= Bitboard{1} << (8 * (7 - k));
+    }
+    // By diagonal: r + f for the a1h8 ones, r - f + 7 for the a8h1 ones, each filled from
+    // its end square.
+    static Bitboard a1h8_spread[15][256], a8h1_spread[15][256];
     for (int s = 0; s < 64; ++s) {
-        int r = s >> 3, f = s & 7;
+        const int r = s >> 3, f = s & 7;
+        const bool a1h8_end = f == 0 || r == 7, a8h1_end = f == 0 || r == 0;
+        for (int v = 0; v < 256; ++v) {
+            if (a1h8_end) {
+                Bitboard b = 0;
+                for (int k = 0; k < a1h8_length[s]; ++k)
+                    if ((v >> k) & 1) b |= Bitboard{1} << (s - 7 * k);
+                a1h8_spread[r + f][v] = b;
+            }
+            if (a8h1_end) {
+                Bitboard b = 0;
+                for (int k = 0; k < a8h1_length[s]; ++k)
+                    if ((v >> k) & 1) b |= Bitboard{1} << (s + 9 * k);
+                a8h1_spread[r - f + 7][v] = b;
+            }
+        }
+    }
+    for (int s = 0; s < 64; ++s) {
+        const int r = s >> 3, f = s & 7;
+        const int a1h8_at = std::min(f, 7 - r), a8h1_at = std::min(f, r);
+        const int a1h8_size = 1 << a1h8_length[s], a8h1_size = 1 << a8h1_length[s];
         for (int u = 0; u < 256; ++u) {
             // Rank: bit k is file k. File: bit k is rank k + 1, that is row 7 - k.
-            auto rank_blocked = [u](int, int file) { return (u >> file) & 1; };
-            auto file_blocked = [u](int row, int) { return (u >> (7 - row)) & 1; };
-            rank_attacks[s][u] = walk(r, f, 0, -1, rank_blocked) | walk(r, f, 0, 1, rank_blocked);
-            file_attacks[s][u] = walk(r, f, 1, 0, file_blocked) | walk(r, f, -1, 0, file_blocked);
-            // Diagonals: bit i is position i from the south-west (a1h8) or north-west (a8h1)
-            // end; within the line that position equals min(file, 7 - row) or min(file, row).
-            a1h8_attacks[s][u] = 0;
-            a8h1_attacks[s][u] = 0;
-            if (u < (1 << a1h8_length[s])) {
-                auto blocked = [u](int row, int file) {
-                    return (u >> std::min(file, 7 - row)) & 1;
-                };
-                a1h8_attacks[s][u] = walk(r, f, -1, 1, blocked) | walk(r, f, 1, -1, blocked);
-            }
-            if (u < (1 << a8h1_length[s])) {
-                auto blocked = [u](int row, int file) { return (u >> std::min(file, row)) & 1; };
-                a8h1_attacks[s][u] = walk(r, f, 1, 1, blocked) | walk(r, f, -1, -1, blocked);
-            }
+            rank_attacks[s][u] = Bitboard{reach[f][u]} << (8 * r);
+            file_attacks[s][u] = file_spread[reach[7 - r][u]] << f;
+            a1h8_attacks[s][u] =
+                u < a1h8_size ? a1h8_spread[r + f][reach[a1h8_at][u] & (a1h8_size - 1)] : 0;
+            a8h1_attacks[s][u] =
+                u < a8h1_size ? a8h1_spread[r - f + 7][reach[a8h1_at][u] & (a8h1_size - 1)] : 0;
         }
     }
     for (int s = 0; s < 64; ++s) {
@@ -239,13 +264,6 @@ void init_tables() {
             }
         }
     }
-}
-
-int lowest_bit_by_chunks(Bitboard b) {
-    if (b & 65535) return static_cast<int>(first_bit16[b & 65535]);
-    if (b & (Bitboard{65535} << 16)) return static_cast<int>(first_bit16[(b >> 16) & 65535]) + 16;
-    if (b & (Bitboard{65535} << 32)) return static_cast<int>(first_bit16[(b >> 32) & 65535]) + 32;
-    return static_cast<int>(first_bit16[b >> 48]) + 48;
 }
 
 Bitboard queen_attacks(const Position& position, Square s) {

@@ -41,7 +41,6 @@ extern Bitboard queen_rays[64];
 // between[a][b]: the squares strictly between a and b when they share a rank, file or
 // diagonal, else empty.
 extern Bitboard between[64][64];
-extern std::uint32_t first_bit16[65536];
 extern std::uint32_t a1h8_index[64];
 extern std::uint32_t a8h1_index[64];
 extern Bitboard r90_set[64];
@@ -51,17 +50,14 @@ extern Bitboard a1h8_clear[64];
 extern Bitboard a8h1_set[64];
 extern Bitboard a8h1_clear[64];
 
-// Builds every table above, and seeds next_random with the calendar time in seconds.
+// Builds every table above.
 // Call once from each main before the first position is loaded.
 void init_tables();
 
-// Square of the lowest set bit of a non-empty set. The processor's bit scan gives the same
-// answer as the four 16-bit chunk lookups in first_bit16, at a fraction of the cost.
+// Square of the lowest set bit of a non-empty set.
 inline int lowest_bit(Bitboard b) {
     return std::countr_zero(b);
 }
-// The chunked table form, kept as the reference the fast scan is tested against.
-int lowest_bit_by_chunks(Bitboard b);
 
 // The four line lookups: every square a slider on s reaches along that line, up to and
 // including the first occupied square each way; s itself is never in the result.

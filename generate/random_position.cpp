@@ -43,12 +43,6 @@ int placement_square(int code, int r, bool no_seventh_rank_pawns) {
     return r >> 9;
 }
 
-void random_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns) {
-    std::uint32_t state = random_state;
-    random_position(position, counts, no_seventh_rank_pawns, state);
-    random_state = state;
-}
-
 namespace {
 
 // The draws of one lcg sequence: a restart goes on where the last attempt stopped.

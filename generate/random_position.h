@@ -6,11 +6,10 @@
 #include "core/position.h"
 #include "generate/settings.h"
 
-// Places the pieces that counts asks for on random free squares, drawing from next_random,
-// in piece-code order -6 up to 6, redrawing a square that is taken and starting over when
-// either king is attacked. White to move. counts must have passed check_piece_counts.
-void random_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns);
-// The same, drawing from state instead of next_random's.
+// Places the pieces that counts asks for on random free squares, drawing from the classic
+// generator's state, in piece-code order -6 up to 6, redrawing a square that is taken and
+// starting over when either king is attacked. White to move. counts must have passed
+// check_piece_counts.
 void random_position(Position& position, const PieceCounts& counts, bool no_seventh_rank_pawns,
                      std::uint32_t& state);
 

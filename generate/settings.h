@@ -1,11 +1,8 @@
 #pragma once
 
 #include <array>
-#include <string>
-#include <vector>
 
 #include "core/types.h"
-#include "notation/problem.h"
 #include "problem/exact_mate.h"
 
 // How many pieces of each code to place, entry p + 6 for piece code p.
@@ -27,18 +24,6 @@ struct RunSettings {
     int depth = 2;  // N: a candidate is accepted when test_exact_mate finds exactly 2N - 1 plies
     KeyMoveFilters filters;
     bool no_seventh_rank_pawns = false;
-};
-
-// What the dialog keeps of a run: its progress and the problems it has shown. The dialog
-// owns one; the run driver's results advance found and tested.
-struct GenerationState {
-    bool running = false;
-    int requested = 0;
-    int found = 0;
-    int tested = 0;
-    int run_depth = 0;  // N of the last run started, 0 before any run
-    // The accepted problems in list order, each key-move text kept whole.
-    std::vector<Problem> problems;
 };
 
 // Why a run with some settings can never accept a position, whatever it draws.

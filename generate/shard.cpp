@@ -8,6 +8,7 @@
 #include "core/types.h"
 #include "notation/fen.h"
 #include "notation/system_notation.h"
+#include "problem/depths.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ bool read_one(ShardLines& in, Shard& shard, std::string& error) {
         return fault("a seed of the lcg generator is below 2^32");
     if (!field(in, "max-tested", value) || !number_of(value, h.max_tested) || h.max_tested < 1)
         return fault("no max-tested");
-    if (!field(in, "depth", value) || !number_of(value, h.depth) || h.depth < 1 || h.depth > 3)
+    if (!field(in, "depth", value) || !number_of(value, h.depth) || h.depth < shallowest_depth ||
+        h.depth > deepest_depth)
         return fault("no depth");
     if (!field(in, "settings", value)) return fault("no settings");
     h.settings = value;

@@ -5,20 +5,23 @@
 
 #include "core/types.h"
 #include "problem/analysis.h"
+#include "problem/depths.h"
 
 namespace {
 
 using W = ThemeRuleWhen;
 
-// A set of themes, bit t for theme_names()[t].
-using ThemeSet = unsigned;
+// A depth rule for each depth.
+static_assert(static_cast<int>(W::depth_5) - static_cast<int>(W::depth_1) + 1 == deepest_depth);
+static_assert(static_cast<int>(W::not_depth_5) - static_cast<int>(W::not_depth_1) + 1 ==
+              deepest_depth);
 
 ThemeSet set_of(const std::string& names) {
     ThemeSet set = 0;
     std::istringstream words(names);
     for (std::string name; words >> name;)
         for (std::size_t t = 0; t < theme_names().size(); ++t)
-            if (theme_names()[t] == name) set |= 1u << t;
+            if (theme_names()[t] == name) set |= ThemeSet{1} << t;
     return set;
 }
 
@@ -31,7 +34,7 @@ ThemeSet set_of(const std::vector<std::string>& names) {
 std::string names_of(ThemeSet set, const char* last_joint) {
     std::vector<std::string> names;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
-        if (set & (1u << t)) names.push_back(theme_names()[t]);
+        if (set & (ThemeSet{1} << t)) names.push_back(theme_names()[t]);
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i)
         text += (i == 0 ? "" : i + 1 == names.size() ? last_joint : ", ") + names[i];
@@ -57,9 +60,13 @@ const std::vector<ThemeRule>& theme_rules() {
         {"mateIn1", "", W::not_depth_1, "every problem mates in exactly --depth moves"},
         {"mateIn2", "", W::not_depth_2, "every problem mates in exactly --depth moves"},
         {"mateIn3", "", W::not_depth_3, "every problem mates in exactly --depth moves"},
+        {"mateIn4", "", W::not_depth_4, "every problem mates in exactly --depth moves"},
+        {"mateIn5", "", W::not_depth_5, "every problem mates in exactly --depth moves"},
         {"", "mateIn1", W::depth_1, "every problem mates in exactly --depth moves"},
         {"", "mateIn2", W::depth_2, "every problem mates in exactly --depth moves"},
         {"", "mateIn3", W::depth_3, "every problem mates in exactly --depth moves"},
+        {"", "mateIn4", W::depth_4, "every problem mates in exactly --depth moves"},
+        {"", "mateIn5", W::depth_5, "every problem mates in exactly --depth moves"},
         {"", "check", W::depth_1, "the key of a mate in one mates, so it checks"},
         {"sacrifice", "", W::depth_1, "after the key of a mate in one Black has no reply"},
         {"flightGiving", "", W::depth_1,
@@ -140,10 +147,14 @@ bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
         case W::depth_1:
         case W::depth_2:
         case W::depth_3:
+        case W::depth_4:
+        case W::depth_5:
             return s.depth == 1 + static_cast<int>(rule.when) - static_cast<int>(W::depth_1);
         case W::not_depth_1:
         case W::not_depth_2:
         case W::not_depth_3:
+        case W::not_depth_4:
+        case W::not_depth_5:
             return s.depth != 1 + static_cast<int>(rule.when) - static_cast<int>(W::not_depth_1);
         case W::no_check_first:
             return s.filters.no_check_first;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,9 +9,9 @@
 #include "notation/system_notation.h"
 #include "problem/solution_lines.h"
 
-// What a directmate problem (the side to move mates in at most n moves, 1 <= n <= 3 in this
-// system) is made of, computed exactly from the full solution. Every function leaves the
-// position as it found it.
+// What a directmate problem (the side to move mates in at most n moves, n from shallowest_depth to
+// deepest_depth in this system) is made of, computed exactly from the full solution. Every function
+// leaves the position as it found it.
 
 // A first move that is not a key and after which the other side has legal replies, at least
 // one and at most a bound of them escaping mate within n: the refutations. A first move that
@@ -45,6 +46,9 @@ KeyThreat key_threat(Position& position, Move key, int n);
 // position with its side to move passing: the other side moves, no en-passant capture open.
 // The threat's moves are moves of this position after the key.
 Position passed_position(const Position& position);
+
+// A set of themes, bit t for theme_names()[t].
+using ThemeSet = std::uint64_t;
 
 // The theme names in the order they are written (lichess puzzle themes where they have a
 // name, problemists' words otherwise).
@@ -105,7 +109,7 @@ std::string epd_operations(Position& position, const ProblemAnalysis& analysis, 
 // A theme filter: every theme of all_of and none of none_of (names of theme_names()), as sets
 // of theme indices (bit t for theme_names()[t]).
 struct ThemeFilter {
-    unsigned wanted = 0, refused = 0;
+    ThemeSet wanted = 0, refused = 0;
 };
 ThemeFilter theme_filter(const std::vector<std::string>& all_of,
                          const std::vector<std::string>& none_of);

@@ -9,12 +9,13 @@
 #include "notation/standard_san.h"
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
+#include "problem/depths.h"
 #include "problem/directmate.h"
 
 namespace {
 
 // Deeper mates than this are not worked out to check a claim.
-constexpr int deepest_checked = 3;
+constexpr int deepest_checked = deepest_depth;
 
 std::string without_mark(std::string text) {
     while (!text.empty() && (text.back() == '+' || text.back() == '#')) text.pop_back();

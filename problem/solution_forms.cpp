@@ -35,7 +35,8 @@ struct DefenceBlock {
     std::string mark;  // after the line: the tries it refutes
     std::string tail;
     std::vector<FormLine> below;
-    bool hidden = false;      // left out by the short form
+    int quickest = 0;         // the fewest moves to mate after it
+    bool hidden = false;      // left out by the short form, or by the cut
     bool unanswered = false;  // no mate follows
     bool merged = false;      // written as another move's "~"
 };
@@ -86,7 +87,8 @@ struct Writer {
 
     // The defences of the move node (of the mating side, just played in p, that does not
     // mate), with left moves still to come, its threat t, into lines at indent; refuted names
-    // the tries that defences of the key refute, which the short form shows and marks.
+    // the tries that defences of the key refute, which the short form shows and marks. From
+    // first_cut_defence_ply on only the one of them that holds out longest is written.
     void defences(Position& p, const SolutionMove& node, const KeyThreat& t, int ply, int left,
                   int indent, const std::vector<Refuted>& refuted,
                   std::vector<FormLine>& into) const {
@@ -130,6 +132,7 @@ struct Writer {
                     }
             unmake_move(p, reply.move, reply_undo);
             block.reply = &reply;
+            block.quickest = quickest;
             block.number = number_before(ply, first_ply);
             block.move_text = write(reply.move, p);
             // The short form leaves out a defence that allows just the threat, unless it
@@ -137,10 +140,19 @@ struct Writer {
             block.hidden = form == SolutionForm::short_form && !changed && refutes.empty();
             if (form == SolutionForm::short_form && !changed && !refutes.empty())
                 block.mark = " (refutes " + refutes + ")";
-            if (!block.hidden) write_block(p, block, ply, left, indent);
             blocks.push_back(std::move(block));
         }
-        merge_random_moves(p, blocks, ply, left, indent);
+        const bool cut = ply >= first_cut_defence_ply;
+        if (cut) {
+            DefenceBlock* longest = nullptr;
+            for (DefenceBlock& b : blocks)
+                if (!b.hidden && !b.unanswered && (!longest || b.quickest > longest->quickest))
+                    longest = &b;
+            for (DefenceBlock& b : blocks) b.hidden = b.hidden || &b != longest;
+        }
+        for (DefenceBlock& b : blocks)
+            if (!b.hidden && !b.unanswered) write_block(p, b, ply, left, indent);
+        if (!cut) merge_random_moves(p, blocks, ply, left, indent);
         for (const DefenceBlock& b : blocks) {
             if (b.hidden || b.unanswered || b.merged) continue;
             into.push_back({indent, b.number + b.move_text + b.tail});

@@ -1,5 +1,7 @@
 #include "problem/solution_lines.h"
 
+#include <algorithm>
+
 #include "core/attacks.h"
 #include "core/checkmate.h"
 #include "core/makemove.h"
@@ -119,6 +121,22 @@ std::string write_solution_lines(const Solution& solution, MoveWriter write) {
     const int first_ply = p.side_to_move == black ? 1 : 0;
     for (const SolutionMove& key : solution.keys) write_lines(out, key, p, 0, first_ply, write);
     return out;
+}
+
+int plies_below(const SolutionMove& node) {
+    int longest = 0;
+    for (const SolutionMove& next : node.next) longest = std::max(longest, 1 + plies_below(next));
+    return longest;
+}
+
+std::vector<const SolutionMove*> written_replies(const SolutionMove& white_move, int ply) {
+    std::vector<const SolutionMove*> shown;
+    for (const SolutionMove& reply : white_move.next) shown.push_back(&reply);
+    if (ply + 1 < first_cut_defence_ply || shown.empty()) return shown;
+    const SolutionMove* longest = shown.front();
+    for (const SolutionMove* reply : shown)
+        if (plies_below(*reply) > plies_below(*longest)) longest = reply;
+    return {longest};
 }
 
 std::vector<Move> main_line(const SolutionMove& key) {

@@ -24,8 +24,8 @@ struct Solution {
 };
 
 // The solution as people read it, for a position that the exact-mate test accepts as a mate in
-// exactly depth (1 to 3): then the keys are the search's key moves, in the same order, and
-// every line runs to mate in exactly depth moves. For other positions the tree still shows
+// exactly depth (up to deepest_depth): then the keys are the search's key moves, in the same order,
+// and every line runs to mate in exactly depth moves. For other positions the tree still shows
 // every forced mate within depth, or no key at all. Decides nothing about acceptance. The
 // position is unchanged on return.
 Solution solution_lines(Position& position, int depth);
@@ -58,6 +58,20 @@ bool solution_lines(const std::string& board_text, int depth, Solution& solution
 // "    2. Qd8#". When Black is to move in start, its key reads "1... Ra3" and White's reply
 // "2. bxa3".
 std::string write_solution_lines(const Solution& solution, MoveWriter write = write_system_move);
+
+// The written solutions (the full and short forms, the workbook's) show every defence of the
+// first two Black moves; from the third on, a mate in 4 or 5 would run to thousands of lines,
+// so each White move there is followed by one defence only: the one that holds out longest
+// (White needs the most moves after it), the first in generation order among those. ply counts
+// from the key's, 0; Black's third move is ply 5, which a mate in 1 to 3 never reaches.
+constexpr int first_cut_defence_ply = 5;
+
+// The plies from the move of node to the end of the longest line below it: 0 for a mate.
+int plies_below(const SolutionMove& node);
+
+// The replies of white_move (played at ply) that a written solution shows, in order: all of
+// them before first_cut_defence_ply, else the one that holds out longest.
+std::vector<const SolutionMove*> written_replies(const SolutionMove& white_move, int ply);
 
 // key, then at every Black turn the first reply and White's continuation, down to mate.
 std::vector<Move> main_line(const SolutionMove& key);

@@ -17,6 +17,7 @@
 #include "notation/standard_san.h"
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
+#include "problem/depths.h"
 #include "problem/directmate.h"
 #include "problem/epd_claims.h"
 #include "problem/solution_forms.h"
@@ -31,10 +32,13 @@ int depth_in_id(const std::string& id) {
     if (id.compare(0, prefix.size(), prefix) != 0 || id.size() <= prefix.size()) return 0;
     const char digit = id[prefix.size()];
     const bool ends = id.size() == prefix.size() + 1 || id[prefix.size() + 1] == ' ';
-    return digit >= '1' && digit <= '3' && ends ? digit - '0' : 0;
+    return digit >= '0' + shallowest_depth && digit <= '0' + deepest_depth && ends ? digit - '0'
+                                                                                   : 0;
 }
 
-constexpr int deepest_caption = 3;
+// A single digit in an id or a dm names the depth.
+static_assert(deepest_depth <= 9);
+constexpr int deepest_caption = deepest_depth;
 
 }  // namespace
 

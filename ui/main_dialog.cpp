@@ -13,12 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/random.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"
 #include "problem/solution_lines.h"
@@ -164,12 +164,13 @@ void store_settings(DialogState& s, const RunSettings& settings) {
 // Starts the run Generate has just set up on the generation driver, ending a run in progress.
 void start_dialog_run(MainDialog& d) {
     let_batch_run_go(d.worker);
-    const GenerationState& state = d.state.generation_state;
+    GenerationState& state = d.state.generation_state;
     if (state.requested <= 0) return;
+    if (!state.random_state) state.random_state = static_cast<std::uint32_t>(std::time(nullptr));
     RunSetup setup;
     static_cast<RunSettings&>(setup) = current_settings(d.state);
     setup.requested = state.requested;
-    setup.random_start = random_state;
+    setup.random_start = *state.random_state;
     start_batch_run(d.worker, setup, d.search_threads);
 }
 
@@ -191,7 +192,7 @@ bool show_results(MainDialog& d, bool everything) {
     // in steps of ten.
     if (taken.whole_prefix) {
         state.tested = static_cast<int>(taken.tested);
-        random_state = taken.random_end;
+        state.random_state = taken.random_end;
         if (taken.tested >= 10)
             show_number(d.tested, static_cast<unsigned>(taken.tested / 10 * 10));
     }

@@ -3,12 +3,16 @@
 #include <QDialog>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/types.h"
 #include "generate/parallel_run.h"
 #include "generate/settings.h"
+#include "notation/problem.h"
 #include "ui/batch_worker.h"
 
 class QCheckBox;
@@ -41,6 +45,22 @@ struct CountControls {
 
 // The columns of the piece grid, left to right.
 constexpr std::array<PieceCode, 5> grid_pieces = {queen, rook, knight, bishop, pawn};
+
+// What the dialog keeps of a run: its progress and the problems it has shown. The dialog
+// owns one; the run driver's results advance found and tested.
+struct GenerationState {
+    bool running = false;
+    int requested = 0;
+    int found = 0;
+    int tested = 0;
+    int run_depth = 0;  // N of the last run started, 0 before any run
+    // The classic generator's state where the next run starts: each run goes on from where the
+    // one before left it. Empty until the first run, which seeds it from the calendar time in
+    // seconds (a test sets it to a seed of its own instead).
+    std::optional<std::uint32_t> random_state;
+    // The accepted problems in list order, each key-move text kept whole.
+    std::vector<Problem> problems;
+};
 
 // The settings the dialog's controls give and the state of its runs. The commands write them
 // (the count buttons at any time, Generate the rest); the tick advances found and tested

@@ -69,6 +69,17 @@ const GoldenRun golden_runs[] = {
      "8/2K5/8/3R4/b6k/5p2/7P/Q7 w - - bm Qg7 Qe5 Qg1; id \"Mate in 2 Test 2\";\n"
      "k7/8/3K4/7b/3p1R2/8/1QP5/8 w - - bm Kc7; id \"Mate in 2 Test 3\";\n",
      "found 3, tested 65\n"},
+    // The first of the generator's golden runs (tests/generate/golden_run_test.cpp).
+    {"KQRvKN mate in 2, the generator's golden run",
+     {"--seed", "1999", "--count", "5", "--material", "KQRvKN"},
+     "2",
+     {},
+     "k3n2R/7K/8/4Q3/8/8/8/8 w - - bm Qe7 Qg7; id \"Mate in 2 Test 1\";\n"
+     "8/8/7R/8/6K1/8/2Q3n1/6k1 w - - bm Kg3; id \"Mate in 2 Test 2\";\n"
+     "2n5/8/8/2K1R3/7k/8/8/6Q1 w - - bm Re8 Rg5 Re2 Qg6; id \"Mate in 2 Test 3\";\n"
+     "8/7R/5Q2/4n3/8/8/1K6/3k4 w - - bm Qxe5; id \"Mate in 2 Test 4\";\n"
+     "8/k6n/6RQ/8/8/8/8/K7 w - - bm Qxh7+; id \"Mate in 2 Test 5\";\n",
+     "found 5, tested 18\n"},
 };
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -206,12 +217,17 @@ ToolRun run_stopped(const std::vector<std::string>& args, ToolOptions options) {
 }  // namespace
 
 // An interrupted run on many threads wrote exactly what a one-thread run bounded at its
-// tested count writes.
+// tested count writes, on either generator.
 TEST(GenerateCommand, InterruptedRunIsAPrefixOfTheSequence) {
-    for (const char* depth : {"1", "3"}) {
-        const std::vector<std::string> args = {"generate", "--seed",     "3",
-                                               "--count",  "100000000",  "--depth",
-                                               depth,      "--material", "KQRBvKRN"};
+    const struct {
+        const char* rng;
+        const char* depth;
+    } rows[] = {{"lcg", "1"}, {"lcg", "3"}, {"philox", "1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.rng) + " depth " + row.depth);
+        const std::vector<std::string> args = {"generate", "--rng",      row.rng,     "--seed",
+                                               "3",        "--count",    "100000000", "--depth",
+                                               row.depth,  "--material", "KQRBvKRN"};
         ToolOptions options;
         options.signal = SIGINT;
         options.signal_after_ms = 400;
@@ -490,7 +506,7 @@ TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
     const BadArguments rows[] = {
         {"unknown option", {"generate", "--colour", "white"}, "--colour"},
         {"depth 0", {"generate", "--depth", "0"}, "--depth"},
-        {"depth 4", {"generate", "--depth", "4"}, "--depth"},
+        {"depth 6", {"generate", "--depth", "6"}, "--depth must be a whole number from 1 to 5"},
         {"count not a number", {"generate", "--count", "ten"}, "--count"},
         {"count 0", {"generate", "--count", "0"}, "--count"},
         {"negative seed", {"generate", "--seed", "-1"}, "--seed"},

@@ -34,12 +34,17 @@ TEST(PerftCommand, LastLineIsTheCount) {
         {"2", "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", "126"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.fen) + " depth " + c.depth);
-        const auto run = run_tool({"perft", c.depth, c.fen});
-        EXPECT_EQ(run.status, 0) << run.err;
-        const auto lines = output_lines(run.out);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.count);
+        // Counting the last ply in bulk and playing every leaf agree.
+        for (const char* mode : {"", "--make-every-leaf"}) {
+            SCOPED_TRACE(std::string(c.fen) + " depth " + c.depth + " " + mode);
+            std::vector<std::string> args = {"perft", c.depth, c.fen};
+            if (*mode) args.push_back(mode);
+            const auto run = run_tool(args);
+            EXPECT_EQ(run.status, 0) << run.err;
+            const auto lines = output_lines(run.out);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.count);
+        }
     }
 }
 

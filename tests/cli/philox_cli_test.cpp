@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -156,26 +155,4 @@ TEST(PhiloxGenerate, ShardsMergeToOneProcess) {
         }
         for (const std::string& f : files) std::remove(f.c_str());
     }
-}
-
-// An interrupted run on many threads wrote exactly what one thread bounded at its tested
-// count writes.
-TEST(PhiloxGenerate, InterruptedRunIsAPrefix) {
-    const std::vector<std::string> args = {"generate", "--rng",      "philox",    "--seed",
-                                           "3",        "--count",    "100000000", "--depth",
-                                           "1",        "--material", "KQRBvKRN"};
-    ToolOptions options;
-    options.signal = SIGINT;
-    options.signal_after_ms = 400;
-    const ToolRun r = run_tool_with(with(args, {"--threads", "8"}), options);
-    EXPECT_EQ(r.status, 130);
-    long long found = -1, tested = -1;
-    ASSERT_EQ(std::sscanf(r.err.c_str(), "found %lld, tested %lld", &found, &tested), 2);
-    ToolOptions one_thread;
-    one_thread.kill_after_ms = 300000;
-    const ToolRun bounded = run_tool_with(
-        with(args, {"--threads", "1", "--max-tested", std::to_string(tested)}), one_thread);
-    EXPECT_EQ(bounded.status, 1);
-    EXPECT_EQ(r.out, bounded.out);
-    EXPECT_EQ(r.err, bounded.err);
 }

@@ -375,7 +375,10 @@ TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
     const Row rows[] = {
         {"no position", {"solve"}, "", "no position"},
         {"depth 0", {"solve", "--depth", "0", morphy}, "", "--depth"},
-        {"depth 4", {"solve", "--depth", "4", morphy}, "", "--depth"},
+        {"depth 6",
+         {"solve", "--depth", "6", morphy},
+         "",
+         "--depth must be a whole number from 1 to 5"},
         {"no refutation", {"solve", "--max-refutations", "0", morphy}, "", "--max-refutations"},
         {"unknown rule", {"solve", "--rule", "helpmate", morphy}, "", "helpmate"},
         {"unknown notation", {"solve", "--notation", "figurine", morphy}, "", "figurine"},

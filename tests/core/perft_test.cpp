@@ -115,10 +115,15 @@ TEST(Perft, Suite) {
         std::string error;
         ASSERT_TRUE(read_fen(row.fen, p, error)) << error;
         const Position before = p;
-        const std::uint64_t nodes = perft(p, row.depth);
-        EXPECT_EQ(nodes, row.nodes) << "divide (compare with stockfish's go perft):\n"
-                                    << (nodes == row.nodes ? "" : divide_text(p, row.depth));
-        EXPECT_EQ(position_difference(p, before), "");
+        // The bulk count decides legality from pins and checks; playing every leaf checks
+        // make and unmake. Both must give the published counts.
+        for (const LeafCount leaves : {LeafCount::bulk, LeafCount::make_every_leaf}) {
+            SCOPED_TRACE(leaves == LeafCount::bulk ? "bulk" : "make every leaf");
+            const std::uint64_t nodes = perft(p, row.depth, leaves);
+            EXPECT_EQ(nodes, row.nodes) << "divide (compare with stockfish's go perft):\n"
+                                        << (nodes == row.nodes ? "" : divide_text(p, row.depth));
+            EXPECT_EQ(position_difference(p, before), "");
+        }
     }
 }
 

@@ -77,29 +77,7 @@ TEST(LowestBit, NamedSets) {
         {bits({63}), 63},     {bits({0, 63}), 0},   {bits({17, 40}), 17}, {bits({32}), 32},
         {bits({48, 63}), 48}, {bits({15, 16}), 15}, {bits({31, 47}), 31},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(lowest_bit(c.set), c.expected) << c.set;
-        EXPECT_EQ(lowest_bit_by_chunks(c.set), c.expected) << c.set;
-    }
-}
-
-TEST(LowestBit, FastScanAgreesWithChunks) {
-    for (int s = 0; s < 64; ++s) {
-        const Bitboard single = Bitboard{1} << s;
-        ASSERT_EQ(lowest_bit(single), s);
-        ASSERT_EQ(lowest_bit_by_chunks(single), s);
-        // Everything from s upwards: the lowest bit is s, whichever chunk the rest falls in.
-        ASSERT_EQ(lowest_bit_by_chunks(~Bitboard{0} << s), s);
-    }
-    std::mt19937_64 rng(99);
-    for (int i = 0; i < 100000; ++i) {
-        Bitboard b = rng();
-        // Thin the set and push it into the upper chunks now and then.
-        if (i & 1) b &= rng() & rng();
-        b <<= (i >> 1) % 64;
-        if (!b) continue;
-        ASSERT_EQ(lowest_bit(b), lowest_bit_by_chunks(b)) << b;
-    }
+    for (const auto& c : cases) EXPECT_EQ(lowest_bit(c.set), c.expected) << c.set;
 }
 
 TEST(SetupPosition, KingQueenAgainstKing) {

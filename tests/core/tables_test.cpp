@@ -209,12 +209,6 @@ TEST(Tables, LineAttacksForEveryOccupancy) {
     }
 }
 
-TEST(Tables, FirstBit16) {
-    EXPECT_EQ(first_bit16[0], 0u);
-    for (unsigned u = 1; u < 65536; ++u)
-        ASSERT_EQ(first_bit16[u], static_cast<unsigned>(std::countr_zero(u))) << u;
-}
-
 // The lookups as the generators use them, over random boards: the rotation, the shift and the
 // length mask must pick out exactly the line the table row was built for.
 TEST(Tables, LookupsOverRandomBoardsMatchRayWalks) {
@@ -302,8 +296,6 @@ TEST(Tables, NamedEntries) {
         EXPECT_EQ(white_pawn_attackers[56 + f], 0u) << f;
         EXPECT_EQ(black_pawn_attackers[f], 0u) << f;
     }
-    EXPECT_EQ(first_bit16[32768], 15u);
-    EXPECT_EQ(first_bit16[6], 1u);
     EXPECT_EQ(r90_set[a1], bit(0));
     EXPECT_EQ(a1h8_set[a1], bit(28));
     EXPECT_EQ(a8h1_set[a1], bit(63));

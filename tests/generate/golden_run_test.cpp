@@ -5,21 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
 #include "generate/material.h"
-#include "generate/run_batch.h"
+#include "generate/parallel_run.h"
 #include "notation/fen.h"
 #include "notation/system_notation.h"
 #include "tests/support/brute_force.h"
 
 namespace {
-
-struct Listing : RunEffects {
-    std::vector<std::string> boards;
-    void show_tested(int) override {}
-    void show_found(int) override {}
-    void append_position(const std::string& board_text) override { boards.push_back(board_text); }
-};
 
 struct Accepted {
     const char* board;
@@ -35,11 +27,12 @@ struct GoldenRun {
     std::vector<Accepted> accepted;
 };
 
-// Whole runs from a fixed seed, ticking like the dialog until the count is reached. The
-// lists were produced by these runs, then checked against the plain mate finder below and,
-// for some, by hand: in 8/8/8/8/5K2/5Q2/8/6k1, 1.Qe2 leaves Black only Kh1, 2.Kg3 only Kg1,
-// and 3.Qe1 mates (the g3 king covers f2, g2 and h2). Any change here changes what the tool
-// produces and must be explained in the commit, whose last line says so: "Output changes: ...".
+// Whole runs from a fixed seed through the run driver, as the dialog and the command line run
+// them, until the count is reached. The lists were produced by these runs, then checked against the
+// plain mate finder below and, for some, by hand: in 8/8/8/8/5K2/5Q2/8/6k1, 1.Qe2 leaves Black only
+// Kh1, 2.Kg3 only Kg1, and 3.Qe1 mates (the g3 king covers f2, g2 and h2). Any change here changes
+// what the tool produces and must be explained in the commit, whose last line says so: "Output
+// changes: ...".
 const GoldenRun golden_runs[] = {
     {"KQRvKN mate in two",
      1999,
@@ -78,26 +71,27 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 TEST(GoldenRun, FixedSeedRuns) {
-    for (const auto& run : golden_runs) {
-        SCOPED_TRACE(run.name);
-        RunSettings settings;
-        settings.counts = run.counts;
-        settings.depth = run.n;
-        settings.no_seventh_rank_pawns = run.no_seventh_rank_pawns;
-        seed_random(run.seed);
-        Listing listing;
-        std::vector<Problem> problems;
-        const int requested = static_cast<int>(run.accepted.size());
-        int found = 0, tested = 0;
-        while (found < requested)
-            tested = run_batch(settings, requested, found, tested, listing, problems);
+    for (const int threads : {1, 3}) {
+        SearchPool pool(threads);
+        for (const auto& run : golden_runs) {
+            SCOPED_TRACE(std::string(run.name) + ", threads " + std::to_string(threads));
+            RunSetup setup;
+            setup.counts = run.counts;
+            setup.depth = run.n;
+            setup.no_seventh_rank_pawns = run.no_seventh_rank_pawns;
+            setup.requested = static_cast<long long>(run.accepted.size());
+            setup.random_start = run.seed;
+            std::vector<Problem> problems;
+            RunHooks hooks;
+            hooks.on_accepted = [&](const AcceptedCandidate& c) { problems.push_back(c); };
+            const RunResult result = pool.run(setup, hooks);
 
-        ASSERT_EQ(listing.boards.size(), run.accepted.size());
-        ASSERT_EQ(problems.size(), run.accepted.size());
-        for (std::size_t i = 0; i < run.accepted.size(); ++i) {
-            EXPECT_EQ(listing.boards[i], run.accepted[i].board);
-            EXPECT_EQ(problems[i].board_text, run.accepted[i].board);
-            EXPECT_EQ(problems[i].key_moves, run.accepted[i].keys);
+            EXPECT_TRUE(result.complete);
+            ASSERT_EQ(problems.size(), run.accepted.size());
+            for (std::size_t i = 0; i < run.accepted.size(); ++i) {
+                EXPECT_EQ(problems[i].board_text, run.accepted[i].board);
+                EXPECT_EQ(problems[i].key_moves, run.accepted[i].keys);
+            }
         }
     }
 }

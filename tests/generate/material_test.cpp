@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/random.h"
 #include "core/types.h"
 #include "generate/random_position.h"
 
@@ -53,7 +52,7 @@ TEST(Legality, MaterialAloneAsEveryPlacementShowsIt) {
         {"KBBPPPPPPPPvKBB", LegalityFault::none, ""},  // one on each colour
         {"KQRRNNBBPPPPPPPvK", LegalityFault::none, ""},
     };
-    seed_random(3);
+    std::uint32_t random_state = 3;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.material);
         const LegalityVerdict v = material_legality(material(row.material));
@@ -62,7 +61,7 @@ TEST(Legality, MaterialAloneAsEveryPlacementShowsIt) {
         bool some_pass = false;
         for (int i = 0; i < 200; ++i) {
             Position p;
-            random_position(p, material(row.material), 0);
+            random_position(p, material(row.material), 0, random_state);
             const LegalityFault found = check_legality(p).fault;
             const bool men_fault = found == LegalityFault::too_many_pawns ||
                                    found == LegalityFault::too_many_men ||

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/random.h"
 #include "generate/distinct.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"

@@ -21,9 +21,9 @@ const PieceCounts dialog_maximum = material("KQQRRNNBBPPPPPPPPvKQQRRNNBBPPPPPPPP
 
 TEST(RandomPosition, GeneratorDraws) {
     // The first draws of this generator from state 1, as published for it.
-    seed_random(1);
+    std::uint32_t random_state = 1;
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
-    for (int draw : expected) EXPECT_EQ(next_random(), draw);
+    for (int draw : expected) EXPECT_EQ(next_random(random_state), draw);
 }
 
 TEST(RandomPosition, PlacementSquareBounds) {
@@ -101,24 +101,24 @@ TEST(RandomPosition, FixedSeedPlacements) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        seed_random(row.seed);
+        std::uint32_t random_state = row.seed;
         Position position;
-        random_position(position, row.counts, 0);
+        random_position(position, row.counts, 0, random_state);
         EXPECT_EQ(write_fen(position), row.fen);
         EXPECT_EQ(position.side_to_move, white);
         EXPECT_EQ(position.ep_square, no_square);
-        EXPECT_EQ(next_random(), row.next_draw);
+        EXPECT_EQ(next_random(random_state), row.next_draw);
     }
 }
 
 TEST(RandomPosition, PawnRanksAndFreePieces) {
-    seed_random(77);
+    std::uint32_t random_state = 77;
     for (int option = 0; option <= 1; ++option) {
         SCOPED_TRACE(testing::Message() << "option " << option);
         Bitboard white_seen = 0, black_seen = 0;
         for (int i = 0; i < 3000; ++i) {
             Position position;
-            random_position(position, eight_pawns_each, option);
+            random_position(position, eight_pawns_each, option, random_state);
             ASSERT_EQ(std::popcount(position.white_pawns), 8);
             ASSERT_EQ(std::popcount(position.black_pawns), 8);
             white_seen |= position.white_pawns;
@@ -132,7 +132,7 @@ TEST(RandomPosition, PawnRanksAndFreePieces) {
     Bitboard queen_seen = 0, king_seen = 0;
     for (int i = 0; i < 3000; ++i) {
         Position position;
-        random_position(position, dialog_maximum, 1);
+        random_position(position, dialog_maximum, 1, random_state);
         ASSERT_FALSE(king_attacked(position, white) || king_attacked(position, black));
         queen_seen |= position.white_queens | position.black_queens;
         king_seen |= Bitboard{1} << position.white_king | Bitboard{1} << position.black_king;
@@ -144,12 +144,12 @@ TEST(RandomPosition, PawnRanksAndFreePieces) {
 // The candidate is loaded from the men placed, not through setup_position: it must come out
 // the same, every field set, whatever the record held before.
 TEST(RandomPosition, LoadsWhatSetupPositionLoads) {
-    seed_random(5);
+    std::uint32_t random_state = 5;
     for (const PieceCounts& counts : {kq_v_k, one_of_each, dialog_maximum}) {
         for (int i = 0; i < 500; ++i) {
             Position position;
             std::memset(&position, 0xa5, sizeof position);
-            random_position(position, counts, 0);
+            random_position(position, counts, 0, random_state);
             int board[64];
             for (int s = 0; s < 64; ++s) board[s] = position.board[s];
             Position loaded{};

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
@@ -121,12 +120,12 @@ namespace {
 
 // Up to wanted problems that a run with these settings accepts, from a fixed seed.
 std::vector<std::string> accepted_boards(const RunSettings& s, int wanted, std::uint32_t seed) {
-    seed_random(seed);
+    std::uint32_t random_state = seed;
     std::vector<std::string> boards;
     const int plies = 2 * s.depth - 1;
     for (int tries = 0; tries < 300000 && static_cast<int>(boards.size()) < wanted; ++tries) {
         Position p;
-        random_position(p, s.counts, s.no_seventh_rank_pawns);
+        random_position(p, s.counts, s.no_seventh_rank_pawns, random_state);
         SearchContext context;
         context.filters = s.filters;
         if (test_exact_mate(p, plies, context).verdict == MateVerdict::exact)

@@ -7,6 +7,7 @@
 #include "core/movegen.h"
 #include "notation/fen.h"
 #include "tests/notation/move_text_table.h"
+#include "tests/notation/standard_san_reader.h"
 #include "tests/support/board.h"
 
 namespace {
@@ -101,6 +102,17 @@ TEST(StandardSan, Reader) {
         EXPECT_EQ(error.empty(), *row.move != 0) << error;
         EXPECT_TRUE(p == before);
     }
+}
+
+TEST(StandardSan, ReaderRejectsWhatIsNotStandard) {
+    Position p;
+    std::string error, fault;
+    ASSERT_TRUE(read_fen("4k3/8/8/8/8/8/8/1N2KN2 w - -", p, error)) << error;
+    for (const char* bad : {"Nd2", "N1d2", "Nb1d2", "Nbd2+", "Nbxd2", "Nd4", "e4"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(resolve_san(p, bad, fault), no_move);
+    }
+    EXPECT_NE(resolve_san(p, "Nbd2", fault), no_move) << fault;
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(Analysis, TriesOfPublishedProblems) {
 
 // Random positions, most with no try at all, and accepted problems, which have many.
 TEST(Analysis, TriesAgreeWithTheDefinition) {
-    seed_random(77);
+    std::uint32_t random_state = 77;
     int with_tries = 0;
     auto check = [&](Position& p, int n) {
         SCOPED_TRACE(write_fen_fields(p) + " n = " + std::to_string(n));
@@ -139,7 +139,7 @@ TEST(Analysis, TriesAgreeWithTheDefinition) {
         const PieceCounts counts = material(signature);
         for (int i = 0; i < 60; ++i) {
             Position p;
-            random_position(p, counts, 0);
+            random_position(p, counts, 0, random_state);
             check(p, 2);
         }
     }

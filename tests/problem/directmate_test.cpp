@@ -8,7 +8,6 @@
 
 #include "core/attacks.h"
 #include "core/movegen.h"
-#include "core/random.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
@@ -84,14 +83,14 @@ TEST(Directmate, AgreesWithPlainSearch) {
         // Many lines through the king, and pawns that may promote: discovered checks.
         {"KQRRBBPPPPvKNN", 2, 150},
     };
-    seed_random(2024);
+    std::uint32_t random_state = 2024;
     for (const auto& row : materials) {
         SCOPED_TRACE(row.signature);
         const PieceCounts counts = material(row.signature);
         int with_mate = 0;
         for (int i = 0; i < row.positions; ++i) {
             Position p;
-            random_position(p, counts, 0);
+            random_position(p, counts, 0, random_state);
             if (i % 2) p.side_to_move = black;
             // Black to move is only a position when White is not in check.
             if (king_attacked(p, 1 - p.side_to_move)) continue;
@@ -114,13 +113,13 @@ TEST(Directmate, AgreesWithPlainSearch) {
 // With castling rights: random men around kings and rooks on their starting squares, every
 // right granted, against the plain definition.
 TEST(Directmate, AgreesWithPlainSearchWithCastling) {
-    seed_random(2025);
+    std::uint32_t random_state = 2025;
     // With pawns and without: the solver finds the last move's checks two ways.
     const PieceCounts materials[] = {material("KQNPvKBP"), material("KQBvKN")};
     int with_mate = 0, compared = 0;
     for (int i = 0; i < 600; ++i) {
         Position random;
-        random_position(random, materials[i % 3 == 2], 0);
+        random_position(random, materials[i % 3 == 2], 0, random_state);
         int board[64] = {};
         for (int s = 0; s < 64; ++s)
             if (std::abs(random.board[s]) != king && (s & 7) != 0 && (s & 7) != 7 && s != 4 &&

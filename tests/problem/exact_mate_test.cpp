@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
@@ -147,12 +146,12 @@ TEST(MateSearch, AgreesWithPlainMateFinder) {
         material("KQPvKP"),
         material("KQQvKQ"),
     };
-    seed_random(2024);
+    std::uint32_t random_state = 2024;
     int accepted = 0, short_mates = 0;
     for (const auto& counts : materials) {
         for (int i = 0; i < 400; ++i) {
             Position position;
-            random_position(position, counts, 0);
+            random_position(position, counts, 0, random_state);
             const Position before = position;
             SearchContext context;
             const MateSearchResult result = test_exact_mate(position, 3, context);

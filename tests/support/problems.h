@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
@@ -15,12 +14,12 @@
 // material and no key-move filters, so every run checks the same positions.
 inline std::vector<Problem> accepted_problems(int depth, const PieceCounts& counts, int wanted,
                                               std::uint32_t seed) {
-    seed_random(seed);
+    std::uint32_t random_state = seed;
     std::vector<Problem> problems;
     const int plies = 2 * depth - 1;
     for (int tries = 0; tries < 200000 && static_cast<int>(problems.size()) < wanted; ++tries) {
         Position p;
-        random_position(p, counts, 0);
+        random_position(p, counts, 0, random_state);
         SearchContext context;
         if (test_exact_mate(p, plies, context).verdict == MateVerdict::exact)
             problems.push_back({write_fen(p), context.solution_text});

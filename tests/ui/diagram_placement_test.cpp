@@ -8,7 +8,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "tests/ui/dialog_support.h"
 #include "ui/diagram.h"
@@ -53,7 +52,7 @@ class DiagramPlacementTest : public QObject, DialogFixture {
                                                 static_cast<int>(where.y() * free.height())));
         QVERIFY(room.contains(d->window->frameGeometry()));
 
-        seed_random(5);
+        d->state.generation_state.random_state = 5;
         d->positions->setText("2");
         d->generate->click();
         for (int tick = 0; generation().running && tick < 100000; ++tick) timer_tick(*d);

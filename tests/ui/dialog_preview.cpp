@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "ui/main_dialog.h"
 
@@ -20,7 +19,8 @@ int main(int argc, char** argv) {
     // Where it opens, in the middle of the screen: the diagram finds its own place.
     d->window->show();
     init_tables();
-    seed_random(argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 2718);
+    d->state.generation_state.random_state =
+        argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 2718;
 
     // White K, Q, R against K, N: mate in 2, eight positions.
     d->white[1].more->click();

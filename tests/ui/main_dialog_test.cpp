@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "generate/parallel_run.h"
 #include "tests/ui/dialog_support.h"
@@ -68,7 +67,7 @@ class MainDialogTest : public QObject, DialogFixture {
 
     // A finished run of three mates in one, none of them saved.
     void run_three_mates_in_one() {
-        seed_random(11);
+        d->state.generation_state.random_state = 11;
         click(d->depth);
         click(d->depth);
         d->positions->setText("3");
@@ -276,7 +275,7 @@ class MainDialogTest : public QObject, DialogFixture {
     }
 
     void generateWhileRunningRestarts() {
-        seed_random(2024);
+        d->state.generation_state.random_state = 2024;
         d->positions->setText("1000");
         click(d->depth);
         click(d->depth);  // M1: quick to find
@@ -327,7 +326,7 @@ class MainDialogTest : public QObject, DialogFixture {
         QFETCH(bool, no_check);
         QFETCH(QString, refusal);
         // A finished run whose list the refusal must leave alone.
-        seed_random(3);
+        d->state.generation_state.random_state = 3;
         click(d->generate);
         run_to_end(*d);
         QCOMPARE(d->list->count(), 1);
@@ -376,6 +375,9 @@ class MainDialogTest : public QObject, DialogFixture {
                 << threads;
             QTest::newRow("KQNvKR mate in 3" + on)
                 << "KQNvKR" << 3 << 2 << 5u << QStringList({"--no-check-first"}) << threads;
+            // The first of the generator's golden runs (tests/generate/golden_run_test.cpp).
+            QTest::newRow("KQRvKN mate in 2, golden" + on)
+                << "KQRvKN" << 2 << 5 << 1999u << QStringList() << threads;
         }
     }
 
@@ -409,7 +411,7 @@ class MainDialogTest : public QObject, DialogFixture {
         d->one_solution_only->setChecked(filters.contains("--one-solution"));
         d->no_seventh_rank_pawns->setChecked(filters.contains("--no-seventh-rank-pawns"));
         d->positions->setText(QString::number(count));
-        seed_random(seed);
+        d->state.generation_state.random_state = seed;
         click(d->generate);
         run_to_end(*d);
 
@@ -434,7 +436,7 @@ class MainDialogTest : public QObject, DialogFixture {
     // Abort keeps what was found; Save then writes exactly those, with the aborted run's
     // depth even after the depth button has moved on.
     void abortKeepsTheFoundPositionsForSave() {
-        seed_random(99);
+        d->state.generation_state.random_state = 99;
         d->positions->setText("1000");
         click(d->generate);
         while (generation().found < 2) timer_tick(*d);
@@ -480,7 +482,7 @@ class MainDialogTest : public QObject, DialogFixture {
                                         ": No such file or directory"}));
 
         // A write that fails is reported, not passed as success.
-        seed_random(7);
+        d->state.generation_state.random_state = 7;
         click(d->depth);
         click(d->depth);
         d->positions->setText("3");
@@ -641,7 +643,7 @@ class MainDialogTest : public QObject, DialogFixture {
         QCOMPARE(d->window->windowTitle(), title);
 
         set_material(*d, "KQvK");
-        seed_random(5);
+        d->state.generation_state.random_state = 5;
         d->positions->setText("2");
         click(d->generate);
         QCOMPARE(d->window->windowTitle(), title + dash + "running");
@@ -688,7 +690,7 @@ class MainDialogTest : public QObject, DialogFixture {
         d->tick_waits_for_run = false;
         set_material(*d, "KQRvKN");
         d->positions->setText("100000");
-        seed_random(4);
+        d->state.generation_state.random_state = 4;
         click(d->generate);
         d->timer->start();
         while (generation().found < 20) QTest::qWait(5);
@@ -715,7 +717,7 @@ class MainDialogTest : public QObject, DialogFixture {
     // A count changed during a run applies to the candidates drawn after it: the list holds
     // problems without the new rook, then only problems with it.
     void countChangeReachesLaterCandidates() {
-        seed_random(8);
+        d->state.generation_state.random_state = 8;
         // Far more than the run finds before the click below, even when the test's thread
         // waits a while for a processor: on every core a thousand mates in 2 of KQvK take a
         // few milliseconds.

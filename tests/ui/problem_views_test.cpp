@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "core/random.h"
 #include "core/tables.h"
 #include "notation/fen.h"
 #include "notation/standard_san.h"
@@ -80,7 +79,7 @@ class ProblemViewsTest : public QObject, DialogFixture {
 
     // A finished mate-in-2 run of three KQvK problems, the same every time.
     void run_three_problems() {
-        seed_random(2718);
+        d->state.generation_state.random_state = 2718;
         d->positions->setText("3");
         QTest::mouseClick(d->generate, Qt::LeftButton);
         for (int tick = 0; generation().running && tick < 100000; ++tick) timer_tick(*d);
@@ -194,7 +193,7 @@ class ProblemViewsTest : public QObject, DialogFixture {
     // While a run goes on, a selection or a copy shows its entry at once, and the list still
     // grows.
     void selectionDuringARunActsAtOnce() {
-        seed_random(99);
+        d->state.generation_state.random_state = 99;
         d->positions->setText("1000");
         QTest::mouseClick(d->generate, Qt::LeftButton);
         while (generation().found < 2) timer_tick(*d);
