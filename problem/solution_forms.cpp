@@ -270,6 +270,20 @@ struct Writer {
 
 }  // namespace
 
+std::vector<FormLine> set_play_form(Position& position, const ProblemAnalysis& analysis, int n,
+                                    MoveWriter write) {
+    std::vector<FormLine> out;
+    bool any = false;
+    for (const SetMove& b : analysis.set_moves) any = any || b.mated;
+    if (!any) return out;
+    const SolutionMove set = set_play(position, n);
+    Position pass = passed_position(position);
+    // Its first move is the other side's first: "1..." for Black, "1." for White.
+    const Writer w{SolutionForm::full_form, write, position.side_to_move == white ? 0 : -1, out};
+    w.defences(pass, set, KeyThreat{}, 1, n - 1, 0, {}, out);
+    return out;
+}
+
 std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& analysis, int n,
                                     SolutionForm form, MoveWriter write) {
     std::vector<FormLine> out;
@@ -282,16 +296,10 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
                 {t.refutation, number_before(0, w.first_ply) + write(t.move, position) + '?'});
     const bool full = form == SolutionForm::full_form;
     if (full) {
-        // The set play: Black's moves as if Black were to move, those that White could mate after.
-        bool any = false;
-        for (const SetMove& b : analysis.set_moves) any = any || b.mated;
-        if (any) {
-            const SolutionMove set = set_play(position, n);
+        std::vector<FormLine> set = set_play_form(position, analysis, n, write);
+        if (!set.empty()) {
             out.push_back({0, "Set play:"});
-            Position pass = passed_position(position);
-            // Its first move is the other side's first: "1..." for Black, "1." for White.
-            const Writer set_writer{form, write, position.side_to_move == white ? 0 : -1, out};
-            set_writer.defences(pass, set, KeyThreat{}, 1, n - 1, 1, {}, out);
+            for (FormLine& line : set) out.push_back({line.indent + 1, std::move(line.text)});
         }
     }
     for (std::size_t k = 0; k < analysis.solution.keys.size(); ++k) {
