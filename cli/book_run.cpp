@@ -13,11 +13,21 @@
 #include "notation/text_file.h"
 #include "render/board_drawing.h"
 #include "render/workbook.h"
+#include "web/web_page.h"
 
 namespace {
 
 // A heading, not a text: a few lines at most.
 constexpr std::size_t max_title_bytes = 200;
+
+// A name ending in .html or .htm (in any case) asks for the web page instead of the PDF.
+bool names_web_page(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string ending = path.substr(dot + 1);
+    for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ending == "html" || ending == "htm";
+}
 
 int fail(const std::string& message) {
     return report_error("book: " + message);
@@ -128,6 +138,27 @@ int run_book(const BookOptions& o) {
         if (!read) return fail(error);
     }
     if (problems.empty()) return fail("no problem to print");
+
+    if (names_web_page(o.output)) {
+        PageLayout page;
+        page.title = layout.title;
+        page.themes = layout.themes;
+        page.per_page = layout.per_page;
+        page.paper = layout.paper == Paper::letter ? PagePaper::letter : PagePaper::a4;
+        std::vector<PageProblem> playable;
+        playable.reserve(problems.size());
+        for (const WorkbookProblem& problem : problems) {
+            PageProblem& p = playable.emplace_back();
+            p.start = problem.start;
+            p.depth = problem.depth;
+            p.themes = problem.themes;
+            for (const SolutionLine& line : workbook_solution(problem, layout.solutions))
+                p.solution.push_back({line.indent, line.text});
+        }
+        if (!save_text_file(o.output, write_web_page(playable, page), error))
+            return fail(error + " (" + o.output + ")");
+        return 0;
+    }
 
     ensure_drawing_application();
     const QByteArray pdf = write_workbook(problems, layout);

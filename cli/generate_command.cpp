@@ -188,9 +188,9 @@ int run_generate(const GenerateOptions& o) {
     if (const LegalityVerdict v = material_legality(setup.counts);
         o.legal && v.fault != LegalityFault::none)
         return fail("--legal can never be met by this material: " + describe(v));
-    const bool pgn = o.format == "pgn", popeye = o.format == "popeye";
-    if (!pgn && !popeye && o.format != "epd")
-        return fail("--format must be epd, pgn or popeye, not \"" + o.format + "\"");
+    const bool pgn = o.format == "pgn", popeye = o.format == "popeye", web = o.format == "html";
+    if (!pgn && !popeye && !web && o.format != "epd")
+        return fail("--format must be epd, pgn, popeye or html, not \"" + o.format + "\"");
     const MoveWriter write = notation_writer(o.filters.notation);
     if (!write)
         return fail("--notation must be system or standard, not \"" + o.filters.notation + "\"");
@@ -242,6 +242,7 @@ int run_generate(const GenerateOptions& o) {
     ProblemOutput output(pgn, setup.depth, to_file, o.output);
     output.analysed(write, o.themes);
     if (popeye) output.as_popeye();
+    if (web) output.as_web_page();
     hooks.on_accepted = [&](const AcceptedCandidate& candidate) {
         if (o.shard.empty())
             output.add(candidate, candidate.analysis.get());
@@ -317,7 +318,8 @@ void register_generate_command(CLI::App& app) {
     cmd->add_option("--output", o->output, "Write the file here (default: standard output)");
     cmd->add_option("--format", o->format,
                     "epd: one EPD line a position (default); pgn: one PGN game a position, "
-                    "with its solution; popeye: one Popeye input problem a position");
+                    "with its solution; popeye: one Popeye input problem a position; html: one "
+                    "self-contained web page on which each problem is played");
     cmd->add_option("--max-tested", o->max_tested,
                     "Stop after this many candidates (exit status 1)");
     cmd->add_option("--shard", o->shard,

@@ -69,9 +69,9 @@ int run_merge(const MergeOptions& o) {
     long long count = 0;
     if (!o.count.empty() && !parse_whole_number("--count", o.count, 1, 1000000000, count, error))
         return fail(error);
-    const bool pgn = o.format == "pgn", popeye = o.format == "popeye";
-    if (!pgn && !popeye && o.format != "epd")
-        return fail("--format must be epd, pgn or popeye, not \"" + o.format + "\"");
+    const bool pgn = o.format == "pgn", popeye = o.format == "popeye", web = o.format == "html";
+    if (!pgn && !popeye && !web && o.format != "epd")
+        return fail("--format must be epd, pgn, popeye or html, not \"" + o.format + "\"");
     if (o.files.empty()) return fail("name the shard files, or - for standard input");
     const bool to_file = !o.output.empty();
     if (to_file && !output_file_usable(o.output, error)) return fail(error);
@@ -107,6 +107,7 @@ int run_merge(const MergeOptions& o) {
     }
     ProblemOutput output(pgn, run.depth, to_file, o.output);
     if (popeye) output.as_popeye();
+    if (web) output.as_web_page();
     for (long long i = 0; i < found && !output.failed(); ++i)
         output.add(accepted[static_cast<std::size_t>(i)]);
     if (!output.finish(error)) return fail(error);
@@ -125,7 +126,7 @@ void register_merge_command(CLI::App& app) {
                     "Shard files from generate --shard, or - for standard input");
     cmd->add_option("--count", o->count,
                     "Positions wanted, as generate's --count (default: every one found)");
-    cmd->add_option("--format", o->format, "epd (default), pgn or popeye, as for generate");
+    cmd->add_option("--format", o->format, "epd (default), pgn, popeye or html, as for generate");
     cmd->add_option("--output", o->output, "Write the file here (default: standard output)");
     cmd->callback([o] { set_command_status(run_merge(*o)); });
 }

@@ -9,6 +9,7 @@
 #include "notation/standard_san.h"
 #include "notation/text_file.h"
 #include "problem/analysis.h"
+#include "problem/problem_game.h"
 #include "problem/solution_lines.h"
 
 namespace {
@@ -57,12 +58,25 @@ void ProblemOutput::analysed(MoveWriter write, bool themes) {
 void ProblemOutput::add(const Problem& problem, const ProblemAnalysis* analysis) {
     ++written_;
     const ProblemAnalysis* a = themes_ ? analysis : nullptr;
-    // The analysis holds the solution already.
-    std::string text = popeye_     ? popeye_record(problem, depth_, written_, a)
-                       : pgn_ && a ? write_problem_pgn(a->solution, written_, themes_text(*a))
-                       : pgn_      ? write_problem_pgn(problem.board_text, depth_, written_)
-                       : plain_    ? epd_record(problem, depth_, written_)
-                                   : analysed_epd_record(problem, depth_, written_, write_, a);
+    std::string text;
+    if (web_) {
+        PageProblem page_problem;
+        std::string error;
+        if (!read_fen(problem.board_text, page_problem.start, error)) return;
+        page_problem.depth = depth_;
+        if (a) page_problem.themes = themes_text(*a);
+        page_problem.solution = short_solution(page_problem.start, depth_);
+        page_problems_.push_back(std::move(page_problem));
+        return;
+    }
+    if (popeye_)
+        text = popeye_record(problem, depth_, written_, a);
+    else if (pgn_)
+        text = write_problem_pgn(problem.board_text, depth_, written_, a ? themes_text(*a) : "");
+    else if (plain_)
+        text = epd_record(problem, depth_, written_);
+    else
+        text = analysed_epd_record(problem, depth_, written_, write_, a);
     if (to_file_)
         records_ += text;
     else if (std::fputs(text.c_str(), stdout) == EOF)
@@ -70,6 +84,10 @@ void ProblemOutput::add(const Problem& problem, const ProblemAnalysis* analysis)
 }
 
 bool ProblemOutput::finish(std::string& error) {
+    if (web_) {
+        records_ = write_web_page(page_problems_, PageLayout{});
+        if (!to_file_ && std::fputs(records_.c_str(), stdout) == EOF) write_failed_ = true;
+    }
     if (popeye_ && written_ > 0) {
         if (to_file_)
             records_ += popeye_end;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "notation/problem.h"
 #include "notation/system_notation.h"
+#include "web/web_page.h"
 
 struct ProblemAnalysis;
 
@@ -23,6 +25,10 @@ class ProblemOutput {
     // between them, EndProblem after the last), its keys and themes as remarks.
     void as_popeye() { popeye_ = true; }
 
+    // From now on: the problems as one HTML page on which each is played (web/web_page.h),
+    // written when the run is over, also to standard output; the themes with analysed's themes.
+    void as_web_page() { web_ = true; }
+
     // analysis: what the candidate check worked out, if anything.
     void add(const Problem& problem, const ProblemAnalysis* analysis = nullptr);
     // A write to standard output failed; nothing reads what would follow.
@@ -41,5 +47,7 @@ class ProblemOutput {
     MoveWriter write_ = write_system_move;
     bool themes_ = false;
     bool popeye_ = false;
+    bool web_ = false;
+    std::vector<PageProblem> page_problems_;
     std::string records_;  // what goes into the file, kept for the rename at the end
 };

@@ -17,8 +17,10 @@
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
 #include "problem/directmate.h"
+#include "problem/epd_claims.h"
 #include "problem/exact_mate.h"
 #include "problem/legality.h"
+#include "problem/problem_game.h"
 #include "problem/solution_forms.h"
 #include "problem/solution_lines.h"
 
@@ -35,6 +37,7 @@ struct SolveOptions {
     bool themes = false;
     bool keep_going = false;
     std::string format = "epd";
+    bool depth_given = false;
     std::string solution;  // empty, short or full
     std::vector<std::string> positions;
 };
@@ -81,6 +84,56 @@ std::string generator_results(Position& position, int depth, const KeyMoveFilter
     return " c0 \"" + why + "\";";
 }
 
+// One game a position, each read as book reads its lines (the depth of --depth when given,
+// else the line's), so that a false claim or a position without the mate is refused the same
+// way. The arguments are all read before the first game.
+int solve_to_pgn(const SolveOptions& o, int depth_option) {
+    const int depth = o.depth_given ? depth_option : 0;
+    std::vector<StatedProblem> given(o.positions.size());
+    std::string error;
+    for (std::size_t a = 0; a < o.positions.size(); ++a)
+        if (o.positions[a] != "-" && !read_stated_problem(o.positions[a], given[a], error, depth))
+            return fail("position " + std::to_string(a + 1) + " " + quoted(o.positions[a]) + ": " +
+                        error);
+    int number = 0;
+    bool bad_line = false;
+    auto answer = [&](StatedProblem& problem) {
+        std::string themes;
+        if (o.themes) themes = themes_text(analyse_problem(problem.start, problem.depth, false));
+        // The line's source (its id, author, ...) goes into the game's tags.
+        const std::string game =
+            write_problem_pgn(problem.start, problem.depth, ++number, themes,
+                              source_tags(source_operations(problem.operations)));
+        return std::fputs(game.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
+    };
+    const char* const cannot_write = "cannot write the output";
+    for (std::size_t a = 0; a < o.positions.size(); ++a) {
+        if (o.positions[a] != "-") {
+            if (!answer(given[a])) return fail(cannot_write);
+            continue;
+        }
+        const bool answered = for_each_input_line(
+            STDIN_FILENO, "standard input",
+            [&](const std::string& line, const std::string& where, std::string& why) {
+                StatedProblem problem;
+                if (!read_stated_problem(line, problem, why, depth)) {
+                    why = where + ": " + why;
+                    if (!o.keep_going) return false;
+                    // Reported, left out, and the run goes on with the next line.
+                    fail(why);
+                    bad_line = true;
+                    return true;
+                }
+                if (answer(problem)) return true;
+                why = cannot_write;
+                return false;
+            },
+            error);
+        if (!answered) return fail(error);
+    }
+    return bad_line ? 1 : 0;
+}
+
 int run_solve(const SolveOptions& o) {
     std::string error;
     long long depth = 0;
@@ -99,13 +152,18 @@ int run_solve(const SolveOptions& o) {
     const MoveWriter write = notation_writer(o.filters.notation);
     if (!write)
         return fail("--notation must be system or standard, not " + quoted(o.filters.notation));
-    const bool popeye = o.format == "popeye";
-    if (!popeye && o.format != "epd")
-        return fail("--format must be epd or popeye, not " + quoted(o.format));
+    const bool popeye = o.format == "popeye", pgn = o.format == "pgn";
+    if (!popeye && !pgn && o.format != "epd")
+        return fail("--format must be epd, pgn or popeye, not " + quoted(o.format));
     if (!o.solution.empty() && o.solution != "short" && o.solution != "full")
         return fail("--solution must be short or full, not " + quoted(o.solution));
     if (popeye && (o.tree || o.tries || !o.solution.empty()))
         return fail("--format popeye writes the problems, not --tree, --tries or --solution");
+    // A game holds the solution and the tries already.
+    if (pgn && (o.tree || o.tries || !o.solution.empty() || o.check_legal || generator))
+        return fail(
+            "--format pgn writes each position's whole solution as a game, not --tree, "
+            "--tries, --solution, --check-legal or --rule generator");
     if (o.positions.empty())
         return fail("no position given (FEN arguments, or - for standard input)");
 
@@ -124,6 +182,7 @@ int run_solve(const SolveOptions& o) {
                         error);
         }
     }
+    if (pgn) return solve_to_pgn(o, static_cast<int>(depth));
 
     const int n = static_cast<int>(depth);
     long long number = 0;
@@ -265,13 +324,17 @@ void register_solve_command(CLI::App& app) {
                     "defences that change the mate (short) or every defence with every mate "
                     "(full)");
     cmd->add_option("--format", o->format,
-                    "epd: one EPD line a position (default); popeye: one Popeye input problem "
-                    "a position, the keys as a remark");
+                    "epd: one EPD line a position (default); pgn: one PGN game a position, "
+                    "with its whole solution and its tries as variations; popeye: one Popeye "
+                    "input problem a position, the keys as a remark");
     cmd->add_flag("--keep-going", o->keep_going,
                   "A bad line of standard input is reported (line number and reason) and left "
                   "out, and the run goes on; the exit status is then 1");
     cmd->add_option("POSITION", o->positions,
                     "FEN or EPD positions (castling field -), or - to read lines from "
                     "standard input");
-    cmd->callback([o] { set_command_status(run_solve(*o)); });
+    cmd->callback([o, cmd] {
+        o->depth_given = cmd->count("--depth") > 0;
+        set_command_status(run_solve(*o));
+    });
 }

@@ -20,18 +20,6 @@ void add_tag(std::string& out, const char* name, const std::string& value) {
     out += "\"]\n";
 }
 
-// Appends the tokens of line[begin, end) played from p, which is left after the last of them.
-// ply counts half-moves from the game's start, so that move numbers follow it. A Black move
-// carries its number only when numbered is set: at the start of a variation or after one.
-void add_moves(std::vector<std::string>& tokens, Position& p, const std::vector<Move>& line,
-               std::size_t begin, std::size_t end, int ply, bool numbered) {
-    for (std::size_t i = begin; i < end; ++i, ++ply) {
-        if (ply % 2 == 0 || (i == begin && numbered)) tokens.push_back(move_number(ply));
-        tokens.push_back(write_standard_san(line[i], p));
-        make_move(p, line[i]);
-    }
-}
-
 void wrap_tokens(std::string& out, const std::vector<std::string>& tokens) {
     std::size_t column = 0;
     for (const std::string& t : tokens) {
@@ -46,6 +34,82 @@ void wrap_tokens(std::string& out, const std::vector<std::string>& tokens) {
         column += t.size();
     }
     out += '\n';
+}
+
+std::string pgn_tags(const Position& start, int depth, int number, const std::string& themes,
+                     const std::vector<PgnTag>& source) {
+    std::string out;
+    std::vector<bool> used(source.size());
+    // A roster tag's value, or the source's in its place.
+    auto roster = [&](const char* name, const std::string& value) {
+        for (std::size_t i = 0; i < source.size(); ++i)
+            if (source[i].name == name) {
+                used[i] = true;
+                return add_tag(out, name, source[i].value);
+            }
+        add_tag(out, name, value);
+    };
+    roster("Event", "Mate in " + std::to_string(depth));
+    roster("Site", "?");
+    roster("Date", "????.??.??");
+    roster("Round", std::to_string(number));
+    roster("White", "?");
+    roster("Black", "?");
+    add_tag(out, "Result", "*");
+    add_tag(out, "SetUp", "1");
+    add_tag(out, "FEN", write_fen_fields(start) + " 0 1");
+    if (!themes.empty()) add_tag(out, "Themes", themes);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        if (!used[i]) add_tag(out, source[i].name.c_str(), source[i].value);
+    out += '\n';
+    return out;
+}
+
+// Appends one move with its number (when White's or numbered), glyph and comment; returns
+// whether a comment was written, after which a Black move needs its number again.
+bool add_tree_move(std::vector<std::string>& tokens, const Position& p, const PgnMove& m, int ply,
+                   bool numbered) {
+    if (ply % 2 == 0 || numbered) tokens.push_back(move_number(ply));
+    Position q = p;
+    tokens.push_back(write_standard_san(m.move, q));
+    if (m.nag) {
+        std::string glyph = std::to_string(m.nag);
+        glyph.insert(glyph.begin(), '$');
+        tokens.push_back(std::move(glyph));
+    }
+    if (m.comment.empty()) return false;
+    // Comments wrap like moves, word by word.
+    const std::size_t first = tokens.size();
+    std::size_t start = 0;
+    for (std::size_t end; (end = m.comment.find(' ', start)) != std::string::npos; start = end + 1)
+        tokens.push_back(m.comment.substr(start, end - start));
+    tokens.push_back(m.comment.substr(start));
+    tokens[first].insert(tokens[first].begin(), '{');
+    tokens.back().push_back('}');
+    return true;
+}
+
+// The line that starts with alternatives[0] (played in p at ply), its alternatives as
+// variations after it, then its continuation.
+void add_tree(std::vector<std::string>& tokens, const Position& p,
+              const std::vector<PgnMove>& alternatives, int ply, bool numbered) {
+    if (alternatives.empty()) return;
+    const PgnMove& main = alternatives[0];
+    bool renumber = add_tree_move(tokens, p, main, ply, numbered);
+    for (std::size_t v = 1; v < alternatives.size(); ++v) {
+        const std::size_t first = tokens.size();
+        const PgnMove& alt = alternatives[v];
+        add_tree_move(tokens, p, alt, ply, true);
+        Position after = p;
+        make_move(after, alt.move);
+        add_tree(tokens, after, alt.next, ply + 1, !alt.comment.empty());
+        tokens[first] = "(" + tokens[first];
+        tokens.back() += ')';
+        renumber = true;
+    }
+    Position after = p;
+    make_move(after, main.move);
+    add_tree(tokens, after, main.next, ply + 1, renumber);
 }
 
 }  // namespace
@@ -82,48 +146,30 @@ std::vector<PgnTag> source_tags(const std::vector<EpdOperation>& operations) {
 std::string write_pgn_game(const Position& start, int depth, int number,
                            const std::vector<std::vector<Move>>& lines, const std::string& themes,
                            const std::vector<PgnTag>& source) {
-    std::string out;
-    std::vector<bool> used(source.size());
-    // A roster tag's value, or the source's in its place.
-    auto roster = [&](const char* name, const std::string& value) {
-        for (std::size_t i = 0; i < source.size(); ++i)
-            if (source[i].name == name) {
-                used[i] = true;
-                return add_tag(out, name, source[i].value);
-            }
-        add_tag(out, name, value);
-    };
-    roster("Event", "Mate in " + std::to_string(depth));
-    roster("Site", "?");
-    roster("Date", "????.??.??");
-    roster("Round", std::to_string(number));
-    roster("White", "?");
-    roster("Black", "?");
-    add_tag(out, "Result", "*");
-    add_tag(out, "SetUp", "1");
-    add_tag(out, "FEN", write_fen_fields(start) + " 0 1");
-    if (!themes.empty()) add_tag(out, "Themes", themes);
-    for (std::size_t i = 0; i < source.size(); ++i)
-        if (!used[i]) add_tag(out, source[i].name.c_str(), source[i].value);
-    out += '\n';
+    std::vector<PgnMove> first;
+    for (const std::vector<Move>& line : lines) {
+        PgnMove root;
+        PgnMove* at = &root;
+        for (Move m : line) {
+            at->next.push_back({m, 0, {}, {}});
+            at = &at->next.back();
+        }
+        first.push_back(std::move(root.next.front()));
+    }
+    return write_pgn_tree(start, depth, number, first, themes, source);
+}
 
-    // Numbering counts from White's first move, as the FEN's move number 1 says.
-    const int first_ply = start.side_to_move == white ? 0 : 1;
-    std::vector<std::string> tokens;
-    if (lines.empty()) {
+std::string write_pgn_tree(const Position& start, int depth, int number,
+                           const std::vector<PgnMove>& first, const std::string& themes,
+                           const std::vector<PgnTag>& source) {
+    std::string out = pgn_tags(start, depth, number, themes, source);
+    if (first.empty()) {
         out += "*\n\n";
         return out;
     }
-    Position main = start;
-    add_moves(tokens, main, lines[0], 0, 1, first_ply, true);
-    for (std::size_t v = 1; v < lines.size(); ++v) {
-        Position p = start;
-        const std::size_t first = tokens.size();
-        add_moves(tokens, p, lines[v], 0, lines[v].size(), first_ply, true);
-        tokens[first] = "(" + tokens[first];
-        tokens.back() += ')';
-    }
-    add_moves(tokens, main, lines[0], 1, lines[0].size(), first_ply + 1, lines.size() > 1);
+    // Numbering counts from White's first move, as the FEN's move number 1 says.
+    std::vector<std::string> tokens;
+    add_tree(tokens, start, first, start.side_to_move == white ? 0 : 1, true);
     tokens.push_back("*");
     wrap_tokens(out, tokens);
     out += '\n';

@@ -24,13 +24,30 @@ std::vector<PgnTag> source_tags(const std::vector<EpdOperation>& operations);
 // "Mate in <depth>", Round <number>, the rest "?", Result "*"), SetUp "1" and FEN "<board
 // fields> 0 1", Themes "<themes>" when themes are given, then the moves in standard SAN. lines[0]
 // is the main line; every further line is shown as a variation of the main line's first move; no
-// lines give a game without moves. A source tag takes the place of the roster tag of its name
-// and follows the FEN (and Themes) tag otherwise. Every line must be a non-empty sequence of legal
-// moves from start. Move text lines stay within 79 characters. Ends with a blank line, so games can
-// be concatenated into one file.
+// lines give a game without moves. Every line must be a non-empty sequence of legal moves from
+// start. Move text lines stay within 79 characters. Ends with a blank line, so games can be
+// concatenated into one file. A source tag takes the place of the roster tag of its name and
+// follows the FEN (and Themes) tag otherwise.
 std::string write_pgn_game(const Position& start, int depth, int number,
                            const std::vector<std::vector<Move>>& lines,
                            const std::string& themes = "", const std::vector<PgnTag>& source = {});
+
+// One move of a game's tree and what follows it: next[0] continues the line, next[1] and on are
+// the alternatives to next[0], each written as a variation after it.
+struct PgnMove {
+    Move move = no_move;
+    int nag = 0;          // a numeric annotation glyph ($1 "!", $2 "?"); 0 for none
+    std::string comment;  // written in braces after the move; no braces inside
+    std::vector<PgnMove> next;
+};
+
+// The same tags as write_pgn_game, then the tree in standard SAN: first[0] is the main line's
+// first move, first[1] and on its alternatives. A Black move carries its number at the start of
+// a variation and after a variation or comment. Every move must be legal where it stands. No
+// moves give a game without moves.
+std::string write_pgn_tree(const Position& start, int depth, int number,
+                           const std::vector<PgnMove>& first, const std::string& themes = "",
+                           const std::vector<PgnTag>& source = {});
 
 // Writes the games one after another to path with save_text_file (notation/text_file.h): the same
 // replace-by-rename, results and messages as the EPD save.

@@ -281,6 +281,13 @@ std::vector<Try> find_tries(Position& position, int n, int max_refutations) {
     return tries;
 }
 
+std::vector<Try> lone_refutation_tries(Position& position, int n) {
+    std::vector<Try> tries;
+    for (Try& t : find_tries(position, n, 1))
+        if (!t.stalemate) tries.push_back(std::move(t));
+    return tries;
+}
+
 KeyThreat key_threat(Position& position, Move key, int n) {
     KeyThreat result;
     const UndoRecord undo = make_move(position, key);

@@ -32,6 +32,10 @@ constexpr int default_max_refutations = 3;
 std::vector<Try> find_tries(Position& position, int n,
                             int max_refutations = default_max_refutations);
 
+// The tries that one reply alone refutes, in generation order: those of find_tries with one
+// refutation, without the stalemating moves. What a solver is answered with at the first move.
+std::vector<Try> lone_refutation_tries(Position& position, int n);
+
 // What a non-checking key threatens: would the side to move mate in at most n - 1 moves if
 // the other side could pass?
 struct KeyThreat {

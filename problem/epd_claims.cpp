@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/movegen.h"
+#include "notation/fen.h"
 #include "notation/standard_san.h"
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
@@ -32,6 +33,19 @@ Move move_named(Position& position, const std::string& text) {
             return m;
     return no_move;
 }
+
+// "Mate in N ..." of an id, or 0.
+int depth_in_id(const std::string& id) {
+    const std::string prefix = "Mate in ";
+    if (id.compare(0, prefix.size(), prefix) != 0 || id.size() <= prefix.size()) return 0;
+    const char digit = id[prefix.size()];
+    const bool ends = id.size() == prefix.size() + 1 || id[prefix.size() + 1] == ' ';
+    return digit >= '0' + shallowest_depth && digit <= '0' + deepest_depth && ends ? digit - '0'
+                                                                                   : 0;
+}
+
+// A single digit in an id or a dm names the depth.
+static_assert(deepest_depth <= 9);
 
 }  // namespace
 
@@ -74,4 +88,47 @@ std::string false_epd_claim(Position& position, const std::string* dm, const std
         if (named != keys) return "bm \"" + *bm + "\" is false: " + truth;
     }
     return {};
+}
+
+bool read_stated_problem(const std::string& line, StatedProblem& problem, std::string& error,
+                         int depth) {
+    StatedProblem read;
+    std::vector<EpdOperation> operations;
+    if (!read_epd(line, read.start, operations, error)) return false;
+    const EpdOperation* dm = nullptr;
+    const EpdOperation* bm = nullptr;
+    int id_depth = 0;
+    for (const EpdOperation& op : operations) {
+        if (op.opcode == "dm" && op.operands.size() == 1 &&
+            op.operands[0] >= '0' + shallowest_depth && op.operands[0] <= '0' + deepest_depth)
+            read.depth = op.operands[0] - '0';
+        else if (op.opcode == "id" && read.depth == 0)
+            read.depth = depth_in_id(op.operands);
+        else if (op.opcode == "c1")
+            read.themes = op.operands;
+        if (op.opcode == "dm") dm = &op;
+        if (op.opcode == "bm") bm = &op;
+        if (op.opcode == "id") id_depth = depth_in_id(op.operands);
+    }
+    if (depth != 0) read.depth = depth;
+    const char* side = read.start.side_to_move == white ? "White" : "Black";
+    if (read.depth == 0) {
+        read.depth = solve_directmate(read.start, deepest_depth).shortest;
+        if (read.depth == 0) {
+            error = std::string(side) + " has no forced mate in " + std::to_string(deepest_depth) +
+                    " moves or fewer";
+            return false;
+        }
+    } else if (!mates_within(read.start, read.depth)) {
+        error = std::string(side) + " has no forced mate in " + std::to_string(read.depth);
+        return false;
+    }
+    // A caption or a solution taken from a false dm or bm would mislead; the keys of bm are
+    // those within the id's depth, which solve writes beside a shorter dm.
+    error = false_epd_claim(read.start, dm ? &dm->operands : nullptr, bm ? &bm->operands : nullptr,
+                            id_depth != 0 ? id_depth : read.depth);
+    if (!error.empty()) return false;
+    read.operations = std::move(operations);
+    problem = std::move(read);
+    return true;
 }

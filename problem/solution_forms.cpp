@@ -35,19 +35,21 @@ struct DefenceBlock {
     std::string mark;  // after the line: the tries it refutes
     std::string tail;
     std::vector<FormLine> below;
-    int quickest = 0;         // the fewest moves to mate after it
-    bool hidden = false;      // left out by the short form, or by the cut
+    int quickest = 0;         // the fewest moves to mate after the defence
+    bool hidden = false;      // left out by the short form
     bool unanswered = false;  // no mate follows
     bool merged = false;      // written as another move's "~"
 };
 
-// "N~", "Nb8~" when Black has another knight, "e7~" for a pawn: any move of the man on from.
-std::string any_move_of(const Position& p, int from, const std::string& move_text) {
+// "N~", "Nb8~" when its side has another knight, "e7~" for a pawn: any move of the man on
+// from (of either side: the set play of a Black-to-move problem moves White's men).
+std::string any_move_of(const Position& p, int from) {
     const PieceCode man = p.board[from];
-    if (man == -pawn) return square_name(from) + '~';
+    if (man == pawn || man == -pawn) return square_name(from) + '~';
     int same = 0;
     for (PieceCode code : p.board) same += code == man;
-    return move_text.substr(0, 1) + (same > 1 ? square_name(from) : "") + '~';
+    constexpr char letters[] = " PRNBQK";
+    return letters[man < 0 ? -man : man] + (same > 1 ? square_name(from) : "") + '~';
 }
 
 struct Writer {
@@ -108,6 +110,7 @@ struct Writer {
             // How quickly the tree's continuation mates, then every move that does as well.
             int quickest = 1;
             while (quickest < left && !move_mates_within(p, answer.move, quickest)) ++quickest;
+            block.quickest = quickest;
             for (const Move m : MoveList(p)) {
                 if (move_mates_within(p, m, quickest))
                     block.same.push_back(m);
@@ -140,19 +143,24 @@ struct Writer {
             block.hidden = form == SolutionForm::short_form && !changed && refutes.empty();
             if (form == SolutionForm::short_form && !changed && !refutes.empty())
                 block.mark = " (refutes " + refutes + ")";
+            // Deep down only one defence is written: its lines wait for the choice.
+            const bool cut = ply >= first_cut_defence_ply;
+            if (!block.hidden && !cut) write_block(p, block, ply, left, indent);
             blocks.push_back(std::move(block));
         }
-        const bool cut = ply >= first_cut_defence_ply;
-        if (cut) {
-            DefenceBlock* longest = nullptr;
-            for (DefenceBlock& b : blocks)
-                if (!b.hidden && !b.unanswered && (!longest || b.quickest > longest->quickest))
-                    longest = &b;
-            for (DefenceBlock& b : blocks) b.hidden = b.hidden || &b != longest;
+        if (ply >= first_cut_defence_ply) {
+            // The defence that holds out longest (the first of them), as one line of play
+            // rather than a tree.
+            std::size_t longest = blocks.size();
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if (!blocks[i].hidden && !blocks[i].unanswered &&
+                    (longest == blocks.size() || blocks[i].quickest > blocks[longest].quickest))
+                    longest = i;
+            for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i].merged = i != longest;
+            if (longest != blocks.size()) write_block(p, blocks[longest], ply, left, indent);
+        } else {
+            merge_random_moves(p, blocks, ply, left, indent);
         }
-        for (DefenceBlock& b : blocks)
-            if (!b.hidden && !b.unanswered) write_block(p, b, ply, left, indent);
-        if (!cut) merge_random_moves(p, blocks, ply, left, indent);
         for (const DefenceBlock& b : blocks) {
             if (b.hidden || b.unanswered || b.merged) continue;
             into.push_back({indent, b.number + b.move_text + b.tail});
@@ -206,7 +214,7 @@ struct Writer {
                 [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
             if (unanswered || most == answers.end() || most->second.size() < hidden + 2) continue;
             DefenceBlock& first = blocks[most->second.front()];
-            first.move_text = any_move_of(p, from, first.move_text);
+            first.move_text = any_move_of(p, from);
             for (std::size_t k = 1; k < most->second.size(); ++k)
                 blocks[most->second[k]].merged = true;
             for (const std::size_t i : of_man)
@@ -288,7 +296,7 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
                                     SolutionForm form, MoveWriter write) {
     std::vector<FormLine> out;
     const Writer w{form, write, position.side_to_move == white ? 0 : 1, out};
-    // The short form shows what refutes a try by itself.
+    // The short form shows what refutes a try by itself, and names the try.
     std::vector<Refuted> refuted;
     for (const Try& t : analysis.tries)
         if (t.refutations.size() == 1)

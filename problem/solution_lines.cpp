@@ -7,7 +7,6 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "notation/fen.h"
-#include "notation/pgn.h"
 #include "notation/system_notation.h"
 #include "problem/directmate.h"
 
@@ -148,26 +147,4 @@ std::vector<Move> main_line(const SolutionMove& key) {
         node = &node->next[0].next[0];
     }
     return line;
-}
-
-std::string write_problem_pgn(const std::string& board_text, int depth, int number,
-                              const std::string& themes) {
-    Solution solution;
-    std::string error;
-    if (!solution_lines(board_text, depth, solution, error)) return {};
-    return write_problem_pgn(solution, number, themes);
-}
-
-std::string write_problem_pgn(const Solution& solution, int number, const std::string& themes) {
-    std::vector<std::vector<Move>> lines;
-    for (const SolutionMove& key : solution.keys) lines.push_back(main_line(key));
-    return write_pgn_game(solution.start, solution.depth, number, lines, themes);
-}
-
-bool save_problems_pgn(const std::string& path, const std::vector<Problem>& problems, int depth,
-                       std::string& error) {
-    std::vector<std::string> games;
-    for (std::size_t i = 0; i < problems.size(); ++i)
-        games.push_back(write_problem_pgn(problems[i].board_text, depth, static_cast<int>(i) + 1));
-    return save_pgn_file(path, games, error);
 }

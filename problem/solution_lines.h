@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/position.h"
-#include "notation/problem.h"
 #include "notation/system_notation.h"
 
 // One move of a solution and what follows it. After a White move that does not mate: every
@@ -75,17 +74,3 @@ std::vector<const SolutionMove*> written_replies(const SolutionMove& white_move,
 
 // key, then at every Black turn the first reply and White's continuation, down to mate.
 std::vector<Move> main_line(const SolutionMove& key);
-
-// One problem (a board text accepted as a mate in exactly depth, and its number in the list)
-// as a PGN game: main line of the first key, the other keys' main lines as variations. A
-// text without a key gives a game with no moves. Empty when the board text is no position.
-// With themes, the game carries them in a Themes tag.
-std::string write_problem_pgn(const std::string& board_text, int depth, int number,
-                              const std::string& themes = "");
-// The same for a solution already worked out.
-std::string write_problem_pgn(const Solution& solution, int number, const std::string& themes = "");
-
-// Every problem as a PGN game, numbered from 1, written to path by save_pgn_file (same
-// results and messages).
-bool save_problems_pgn(const std::string& path, const std::vector<Problem>& problems, int depth,
-                       std::string& error);

@@ -144,8 +144,74 @@ QRectF square_rect(const BoardGeometry& board, Square s) {
             board.origin.y() + square_row(s) * board.square, board.square, board.square};
 }
 
+namespace {
+
+// Translucent, so that light and dark squares stay told apart under a mark.
+const QColor last_move_tint(155, 199, 0, 105);
+const QColor wrong_move_tint(220, 40, 30, 110);
+const QColor picked_tint(20, 85, 30, 128);
+const QColor target_mark(20, 85, 30, 110);
+const QColor hint_frame(30, 90, 200, 220);
+
+void draw_marks(QPainter& painter, const BoardGeometry& board, const BoardPieces& pieces,
+                const BoardMarks& marks) {
+    auto tint = [&](Square s, const QColor& colour) {
+        if (s != no_square) painter.fillRect(square_rect(board, s), colour);
+    };
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    tint(marks.last_from, last_move_tint);
+    tint(marks.last_to, last_move_tint);
+    tint(marks.wrong_from, wrong_move_tint);
+    tint(marks.wrong_to, wrong_move_tint);
+    tint(marks.picked, picked_tint);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (Square s = 0; s < 64; ++s) {
+        if (!(marks.targets >> s & 1)) continue;
+        const QRectF square = square_rect(board, s);
+        if (pieces[s] == 0) {
+            const qreal r = board.square * 0.15;
+            painter.setBrush(target_mark);
+            painter.drawEllipse(square.center(), r, r);
+        } else {
+            // A ring that the piece over it leaves visible at the square's edge.
+            QPainterPath ring;
+            ring.addRect(square);
+            ring.addEllipse(square.center(), board.square * 0.5, board.square * 0.5);
+            painter.fillPath(ring, target_mark);
+        }
+    }
+    if (marks.hint != no_square) {
+        const qreal width = std::max<qreal>(2, board.square / 14);
+        painter.setPen(QPen(hint_frame, width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(
+            square_rect(board, marks.hint).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    }
+}
+
+// A piece in the painter's present state (antialiased).
+void fill_piece(QPainter& painter, QPointF centre, qreal size, PieceCode piece) {
+    QTransform place;
+    place.translate(centre.x(), centre.y());
+    place.scale(size, size);
+    const PieceShape& shape = piece_shapes().by_code[piece + 6];
+    painter.fillPath(place.map(shape.fill), Qt::white);
+    painter.fillPath(place.map(shape.outline), Qt::black);
+}
+
+}  // namespace
+
+void draw_piece(QPainter& painter, QPointF centre, qreal size, PieceCode piece) {
+    if (piece == 0) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    fill_piece(painter, centre, size, piece);
+    painter.restore();
+}
+
 void draw_board(QPainter& painter, const BoardGeometry& board, const BoardPieces& pieces,
-                const QColor& label_colour) {
+                const QColor& label_colour, const BoardMarks* marks) {
     painter.save();
     const qreal size = board.square, band = board.band;
     const QPointF origin = board.origin;
@@ -156,6 +222,12 @@ void draw_board(QPainter& painter, const BoardGeometry& board, const BoardPieces
         // a8, row 0 file 0, is a light square.
         if ((square_row(s) + square_file(s)) % 2 == 1)
             painter.fillRect(square_rect(board, s), dark_square_colour);
+    }
+    if (marks) {
+        painter.save();
+        draw_marks(painter, board, pieces, *marks);
+        painter.restore();
+        painter.setRenderHint(QPainter::Antialiasing, false);
     }
     painter.setPen(QPen(label_colour, 0));
     painter.setBrush(Qt::NoBrush);
@@ -172,17 +244,8 @@ void draw_board(QPainter& painter, const BoardGeometry& board, const BoardPieces
         painter.drawText(rank_box, Qt::AlignCenter, QString(QChar('8' - i)));
     }
 
-    const PieceShapes& shapes = piece_shapes();
-    for (Square s = 0; s < 64; ++s) {
-        if (pieces[s] == 0) continue;
-        const QRectF square = square_rect(board, s);
-        QTransform place;
-        place.translate(square.center().x(), square.center().y());
-        place.scale(size, size);
-        const PieceShape& shape = shapes.by_code[pieces[s] + 6];
-        painter.fillPath(place.map(shape.fill), Qt::white);
-        painter.fillPath(place.map(shape.outline), Qt::black);
-    }
+    for (Square s = 0; s < 64; ++s)
+        if (pieces[s] != 0) fill_piece(painter, square_rect(board, s).center(), size, pieces[s]);
     painter.restore();
 }
 

@@ -45,11 +45,33 @@ qreal board_extent(qreal square, bool whole_pixels);
 
 QRectF square_rect(const BoardGeometry& board, Square s);
 
-// Draws the squares, a frame, the labels (in label_colour, as text) and the pieces, each a
-// chess glyph of DejaVu Sans drawn as an outline: black over its own silhouette in white, so
-// that the square never shows through a piece. Needs a QGuiApplication (for the font).
+// What a board that is played on shows over its squares, under the pieces. no_square marks
+// nothing.
+struct BoardMarks {
+    // The last move played, tinted so that the eye finds it.
+    Square last_from = no_square;
+    Square last_to = no_square;
+    // A move shown only to be taken back (a wrong one), tinted red.
+    Square wrong_from = no_square;
+    Square wrong_to = no_square;
+    // The man picked up, and the squares it may go to: a dot on an empty square, a ring
+    // round a man it would take.
+    Square picked = no_square;
+    Bitboard targets = 0;
+    // The man that a hint names, framed.
+    Square hint = no_square;
+};
+
+// Draws the squares, a frame, the labels (in label_colour, as text), the marks when given
+// and the pieces, each a chess glyph of DejaVu Sans drawn as an outline: black over its own
+// silhouette in white, so that the square never shows through a piece. Needs a
+// QGuiApplication (for the font).
 void draw_board(QPainter& painter, const BoardGeometry& board, const BoardPieces& pieces,
-                const QColor& label_colour = Qt::black);
+                const QColor& label_colour = Qt::black, const BoardMarks* marks = nullptr);
+
+// Draws one piece as draw_board does, centred on centre in a square of side size: for a man
+// dragged over the board.
+void draw_piece(QPainter& painter, QPointF centre, qreal size, PieceCode piece);
 
 // Draws the side to move's mark in the band that fit_board keeps with side_mark: a small
 // square beside that side's first rank, empty (white, framed) for White and filled for Black.

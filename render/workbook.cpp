@@ -24,61 +24,10 @@
 #include "problem/solution_lines.h"
 #include "render/board_drawing.h"
 
-namespace {
-
-// "Mate in N ..." of an id, or 0.
-int depth_in_id(const std::string& id) {
-    const std::string prefix = "Mate in ";
-    if (id.compare(0, prefix.size(), prefix) != 0 || id.size() <= prefix.size()) return 0;
-    const char digit = id[prefix.size()];
-    const bool ends = id.size() == prefix.size() + 1 || id[prefix.size() + 1] == ' ';
-    return digit >= '0' + shallowest_depth && digit <= '0' + deepest_depth && ends ? digit - '0'
-                                                                                   : 0;
-}
-
-// A single digit in an id or a dm names the depth.
-static_assert(deepest_depth <= 9);
-constexpr int deepest_caption = deepest_depth;
-
-}  // namespace
-
 bool read_workbook_problem(const std::string& line, WorkbookProblem& problem, std::string& error) {
-    WorkbookProblem read;
-    std::vector<EpdOperation> operations;
-    if (!read_epd(line, read.start, operations, error)) return false;
-    const EpdOperation* dm = nullptr;
-    const EpdOperation* bm = nullptr;
-    int id_depth = 0;
-    for (const EpdOperation& op : operations) {
-        if (op.opcode == "dm" && op.operands.size() == 1 && op.operands[0] >= '1' &&
-            op.operands[0] <= '0' + deepest_caption)
-            read.depth = op.operands[0] - '0';
-        else if (op.opcode == "id" && read.depth == 0)
-            read.depth = depth_in_id(op.operands);
-        else if (op.opcode == "c1")
-            read.themes = op.operands;
-        if (op.opcode == "dm") dm = &op;
-        if (op.opcode == "bm") bm = &op;
-        if (op.opcode == "id") id_depth = depth_in_id(op.operands);
-    }
-    const char* side = read.start.side_to_move == white ? "White" : "Black";
-    if (read.depth == 0) {
-        read.depth = solve_directmate(read.start, deepest_caption).shortest;
-        if (read.depth == 0) {
-            error = std::string(side) + " has no forced mate in " +
-                    std::to_string(deepest_caption) + " moves or fewer";
-            return false;
-        }
-    } else if (!mates_within(read.start, read.depth)) {
-        error = std::string(side) + " has no forced mate in " + std::to_string(read.depth);
-        return false;
-    }
-    // A caption or a solution taken from a false dm or bm would mislead; the keys of bm are
-    // those within the id's depth, which solve writes beside a shorter dm.
-    error = false_epd_claim(read.start, dm ? &dm->operands : nullptr, bm ? &bm->operands : nullptr,
-                            id_depth != 0 ? id_depth : read.depth);
-    if (!error.empty()) return false;
-    problem = std::move(read);
+    StatedProblem stated;
+    if (!read_stated_problem(line, stated, error)) return false;
+    problem = {stated.start, stated.depth, std::move(stated.themes)};
     return true;
 }
 
@@ -94,10 +43,10 @@ bool workbook_problem_from_board(const std::string& board_text, int depth, Workb
 std::vector<SolutionLine> workbook_solution(const WorkbookProblem& problem, SolutionDetail detail) {
     Position p = problem.start;
     // The problemists' forms, as solve --solution writes them: the short one shows the
-    // defences that matter (and those that refute a try, which the analysis needs the tries
-    // for), the full one every defence with its threat, zz and duals.
+    // defences that matter (and those that refute a try), the full one the set play, every
+    // defence with its threat, zz and duals, and the try play: both need the tries.
     const bool short_form = detail == SolutionDetail::main_lines;
-    const ProblemAnalysis a = analyse_problem(p, problem.depth, short_form);
+    const ProblemAnalysis a = analyse_problem(p, problem.depth, true);
     std::vector<SolutionLine> out;
     for (const FormLine& line : solution_form(
              p, a, problem.depth, short_form ? SolutionForm::short_form : SolutionForm::full_form,
@@ -126,7 +75,7 @@ qreal millimetres(qreal mm) {
 }
 
 std::string title_of(const std::vector<WorkbookProblem>& problems) {
-    int low = deepest_caption, high = 1;
+    int low = deepest_depth, high = 1;
     for (const WorkbookProblem& p : problems) {
         low = std::min(low, p.depth);
         high = std::max(high, p.depth);

@@ -14,12 +14,8 @@ struct WorkbookProblem {
     std::string themes;
 };
 
-// Reads a line as generate and solve write it: a FEN or EPD position, optionally with
-// operations. The depth is the "dm" operation's, else the one in an id "Mate in N ...", else
-// the shortest forced mate up to 3 moves; the themes are the "c1" operation's text. False
-// with error set when the line is no position, its side to move does not force mate in
-// that many moves, or its dm or bm is false (see false_epd_claim; bm within the id's depth,
-// else the caption's).
+// Reads a line as read_stated_problem does (problem/epd_claims.h): the position, the depth of
+// its caption and its themes; false with error set as it refuses the line.
 bool read_workbook_problem(const std::string& line, WorkbookProblem& problem, std::string& error);
 
 // The problem for a board text the dialog lists, accepted as a mate in exactly depth; false

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Shows one problem in the board diagram window on a virtual X server and saves a PNG of the
-# screen. Usage: scripts/screenshot_diagram.sh [OUTPUT.png] [BOARD_TEXT KEY_MOVES DEPTH]
-# (default: build/diagram.png and a mate in 2; build/tests/ui/diagram_preview is built
-# when missing; DIAGRAM_PREVIEW names another build of it).
+# window, cut from the screen, in 8-bit colour.
+# Usage: scripts/screenshot_diagram.sh [OUTPUT.png] [BOARD_TEXT KEY_MOVES DEPTH [PLAY]]
+# (default: build/diagram.png and a mate in 2; PLAY as diagram_preview takes it, moves played
+# on the board; build/tests/ui/diagram_preview is built when missing; DIAGRAM_PREVIEW names
+# another build of it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --screenshots
@@ -25,4 +27,6 @@ xvfb-run -a -s "-screen 0 800x500x24 -dpi 96" bash -c '
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 ' screenshot "$out" "$program" "$@"
+# The screen around the window is black: cut it away.
+convert "$out" -trim +repage -colors 64 "PNG8:$out"
 echo "$out"

@@ -1,11 +1,13 @@
 #include "ui/diagram.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -25,6 +27,7 @@
 #include "problem/solution_forms.h"
 #include "render/board_drawing.h"
 #include "render/diagram_image.h"
+#include "ui/diagram_play.h"
 #include "ui/platform_dialogs.h"
 
 namespace {
@@ -36,6 +39,7 @@ constexpr int min_square = 20;
 
 BoardView::BoardView(QWidget* parent) : QWidget(parent) {
     setObjectName("board");
+    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -53,10 +57,98 @@ QSize BoardView::minimumSizeHint() const {
     return {side, side};
 }
 
+Square BoardView::square_at_point(QPoint point) const {
+    const BoardGeometry board = fit_board(QRectF(rect()), true);
+    if (board.square <= 0) return no_square;
+    const int file = static_cast<int>(std::floor((point.x() - board.origin.x()) / board.square));
+    const int row = static_cast<int>(std::floor((point.y() - board.origin.y()) / board.square));
+    if (file < 0 || file > 7 || row < 0 || row > 7) return no_square;
+    return row * 8 + file;
+}
+
 void BoardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    draw_board(painter, fit_board(QRectF(rect()), true), pieces,
-               palette().color(QPalette::WindowText));
+    const BoardGeometry board = fit_board(QRectF(rect()), true);
+    BoardPieces shown = pieces;
+    // A dragged man is drawn under the pointer, not on its square.
+    const bool drawn_dragged = dragging && marks.picked != no_square;
+    if (drawn_dragged) shown[marks.picked] = 0;
+    draw_board(painter, board, shown, palette().color(QPalette::WindowText), &marks);
+    if (drawn_dragged) draw_piece(painter, drag_point, board.square, pieces[marks.picked]);
+}
+
+void BoardView::pick(Square s) {
+    marks.picked = s;
+    marks.targets = targets_of ? targets_of(s) : 0;
+    update();
+}
+
+void BoardView::drop_pick() {
+    if (dragging) unsetCursor();
+    marks.picked = no_square;
+    marks.targets = 0;
+    pressed = dragging = release_drops = false;
+    update();
+}
+
+void BoardView::put_down(Square to) {
+    const Square from = marks.picked;
+    drop_pick();
+    if (on_move) on_move(from, to);
+}
+
+void BoardView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (on_press) on_press();
+    const Square s = square_at_point(event->position().toPoint());
+    press_point = drag_point = event->position().toPoint();
+    pressed = true;
+    dragging = false;
+    release_drops = false;
+    if (s != no_square && marks.picked != no_square && (marks.targets >> s & 1)) {
+        put_down(s);
+        return;
+    }
+    if (s != no_square && (pickable >> s & 1)) {
+        release_drops = s == marks.picked;
+        pick(s);
+        return;
+    }
+    drop_pick();
+}
+
+void BoardView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed || marks.picked == no_square || !(event->buttons() & Qt::LeftButton)) {
+        // A hand over a man that can be picked up or a square it can go to.
+        const Square s = square_at_point(event->position().toPoint());
+        const Bitboard live = pickable | (marks.picked != no_square ? marks.targets : 0);
+        setCursor(s != no_square && (live >> s & 1) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        return;
+    }
+    drag_point = event->position().toPoint();
+    if (!dragging &&
+        (drag_point - press_point).manhattanLength() >= QApplication::startDragDistance()) {
+        dragging = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
+    if (dragging) update();
+}
+
+void BoardView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed) return QWidget::mouseReleaseEvent(event);
+    pressed = false;
+    if (marks.picked == no_square) return;
+    if (dragging) {
+        dragging = false;
+        unsetCursor();
+        const Square s = square_at_point(event->position().toPoint());
+        if (s != no_square && (marks.targets >> s & 1)) return put_down(s);
+        // Dropped off its targets: back where it stood, still picked when dropped there.
+        if (s != marks.picked) drop_pick();
+        update();
+        return;
+    }
+    if (release_drops) drop_pick();
 }
 
 WrappedText::WrappedText(QWidget* parent) : QTextEdit(parent) {
@@ -166,8 +258,9 @@ namespace {
 // The window's default sizes: the board beside the text, and above it.
 QSize wide_default(const DiagramContent& w) {
     const int panel = std::max(panel_default_width, w.panel->minimumSizeHint().width());
+    // Never under the smallest window, which the panel's texts may make taller than the board.
     return {2 * content_margin + default_diagram_board + content_spacing + panel,
-            2 * content_margin + default_diagram_board};
+            std::max(2 * content_margin + default_diagram_board, w.smallest_size().height())};
 }
 
 QSize narrow_default(const DiagramContent& w) {
@@ -207,10 +300,20 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner) {
     d->board = d->window->board;
 
     QWidget* panel = d->window->panel;
-    auto* text = new QVBoxLayout(panel);
+    auto* controls = new QVBoxLayout(panel);
+    controls->setContentsMargins(0, 0, 0, 0);
+    add_play_controls(*d, controls);
+    // The texts that give the solution away, hidden while the user solves.
+    d->solution_texts = new QWidget(panel);
+    d->solution_texts->setObjectName("solution_texts");
+    controls->addWidget(d->solution_texts, 1);
+    // Takes the room the texts leave when they are hidden.
+    controls->addStretch(0);
+    QWidget* texts = d->solution_texts;
+    auto* text = new QVBoxLayout(texts);
     text->setContentsMargins(0, 0, 0, 0);
-    auto heading = [panel, text](const char* title) {
-        auto* label = new QLabel(title, panel);
+    auto heading = [texts, text](const char* title) {
+        auto* label = new QLabel(title, texts);
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
@@ -218,18 +321,18 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner) {
     };
     heading("EPD");
     // The whole line stays in view, broken anywhere when the panel is narrow.
-    d->epd = new WrappedText(panel);
+    d->epd = new WrappedText(texts);
     d->epd->setObjectName("epd");
     text->addWidget(d->epd);
     heading("Key moves");
-    d->keys = new QLabel(panel);
+    d->keys = new QLabel(texts);
     d->keys->setObjectName("keys");
     d->keys->setTextInteractionFlags(Qt::TextSelectableByMouse);
     d->keys->setWordWrap(true);
     text->addWidget(d->keys);
     heading("Solution");
     // The window's only scrolling part: the solution of a mate in three can be long.
-    d->lines = new QPlainTextEdit(panel);
+    d->lines = new QPlainTextEdit(texts);
     d->lines->setObjectName("solution_lines");
     d->lines->setReadOnly(true);
     // Wrapped at words, so that a long themes or tries line stays in view; the solution's own
@@ -239,6 +342,7 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner) {
     d->lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     d->lines->setMinimumSize(160, d->lines->fontMetrics().lineSpacing() * 3 + 12);
     text->addWidget(d->lines, 1);
+    stop_play(*d, "No problem selected");
 
     DiagramWindow* shown = d.get();
     d->window->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -296,10 +400,12 @@ void show_problem(DiagramWindow& d, const std::string& board_text, const std::st
         if (!analysis.empty()) analysis += "\n\n";
         d.lines->setPlainText(lines.empty() ? QString("No mate in %1.").arg(depth)
                                             : QString::fromStdString(analysis + lines));
+        start_play(d, p, depth, a.shortest > 0);
     } else {
         d.keys->setText(QString::fromStdString(key_moves));
         d.epd->clear();
         d.lines->setPlainText(QString::fromStdString("No position: " + error));
+        stop_play(d, QString::fromStdString("No position: " + error));
     }
     d.board->update();
     d.window->show();
@@ -314,6 +420,7 @@ std::string drawn_placement(const BoardView& board) {
 
 void clear_problem(DiagramWindow& d) {
     d.window->setWindowTitle("Diagram");
+    stop_play(d, "No problem selected");
     d.board->pieces.fill(0);
     d.board->update();
     d.epd->clear();

@@ -19,13 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/random.h"
 #include "notation/epd.h"
 #include "notation/text_file.h"
+#include "problem/problem_game.h"
 #include "problem/solution_lines.h"
 #include "render/workbook.h"
 #include "ui/diagram.h"
 #include "ui/dialog_parts.h"
 #include "ui/platform_dialogs.h"
+#include "web/web_page.h"
 
 // The commands of the dialog's buttons and what they show (the counts, the depth, the number
 // of positions), and the tick that shows what a run has found.
@@ -252,22 +255,50 @@ bool save_workbook(const std::string& file, const std::vector<Problem>& problems
     return save_text_file(file, pdf.toStdString(), error);
 }
 
+// The page book writes for an .html name: each problem a board to solve on, with the
+// workbook's caption, themes and short solution.
+bool save_web_page(const std::string& file, const std::vector<Problem>& problems, int depth,
+                   std::string& error) {
+    std::vector<PageProblem> pages;
+    for (const Problem& p : problems) {
+        WorkbookProblem problem;
+        if (!workbook_problem_from_board(p.board_text, depth, problem, error)) return false;
+        PageProblem& page = pages.emplace_back();
+        page.start = problem.start;
+        page.depth = problem.depth;
+        page.themes = problem.themes;
+        page.solution = short_solution(problem.start, problem.depth);
+    }
+    return save_text_file(file, write_web_page(pages, PageLayout{}), error);
+}
+
 void save_run(MainDialog& d) {
     const GenerationState& state = d.state.generation_state;
     if (state.running || state.run_depth <= 0) return;
-    const QString path = choose_save_file(d.window);
+    const SaveChoice choice = choose_save_file(d.window);
+    const QString& path = choice.path;
     if (path.isEmpty()) return;
     const std::string file = QFile::encodeName(path).toStdString();
     std::string error;
-    // The chooser offers EPD only; a name ending in .pgn asks for games that chess programs
-    // open, one ending in .pdf for a workbook to print, both worked out afresh from the
-    // board texts.
+    // The name's ending decides, else the type chosen with it: EPD lines, games that chess
+    // programs open, a workbook to print or a page to solve on, the last three worked out
+    // afresh from the board texts.
     errno = 0;
-    const bool saved = path.endsWith(".pgn", Qt::CaseInsensitive)
-                           ? save_problems_pgn(file, state.problems, state.run_depth, error)
-                       : path.endsWith(".pdf", Qt::CaseInsensitive)
-                           ? save_workbook(file, state.problems, state.run_depth, error)
-                           : save_epd_file(file, state.problems, state.run_depth, error);
+    bool saved = false;
+    switch (save_type(path, choice.type)) {
+        case SaveType::epd:
+            saved = save_epd_file(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::pgn:
+            saved = save_problems_pgn(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::workbook:
+            saved = save_workbook(file, state.problems, state.run_depth, error);
+            break;
+        case SaveType::web_page:
+            saved = save_web_page(file, state.problems, state.run_depth, error);
+            break;
+    }
     const int reason = errno;
     if (saved) {
         d.state.saved_problems = state.problems.size();

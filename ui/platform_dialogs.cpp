@@ -8,7 +8,7 @@
 namespace {
 
 SaveFileChooser save_file_chooser;
-SaveFileChooser image_file_chooser;
+ImageFileChooser image_file_chooser;
 MessageBox message_box;
 QuestionBox question_box;
 
@@ -17,7 +17,22 @@ QuestionBox question_box;
 // "All (*.*)" and lists every file, where "*.*" would hide the names without a dot.
 const QString all_label = "All (*.*)";
 const QString all_filter = all_label + " (*)";
-const QString epd_filter = "EPD Files (*.epd) (*.epd)";
+// Each type's label, which its pattern repeats so that the label reads it.
+struct TypeFilter {
+    SaveType type;
+    const char* label;
+};
+const TypeFilter type_filters[] = {
+    {SaveType::epd, "EPD (*.epd)"},
+    {SaveType::pgn, "PGN (*.pgn)"},
+    {SaveType::workbook, "Workbook (*.pdf)"},
+    {SaveType::web_page, "Web page (*.html)"},
+};
+
+QString filter_of(const TypeFilter& t) {
+    const QString label = t.label;
+    return label + " " + label.mid(label.lastIndexOf('('));
+}
 
 // A chooser for a file to save, owned by owner, with the filters given; the first selected.
 struct SaveChooser {
@@ -37,14 +52,35 @@ struct SaveChooser {
 
 }  // namespace
 
-QString choose_save_file(QWidget* owner) {
+SaveChoice choose_save_file(QWidget* owner) {
     if (save_file_chooser) return save_file_chooser(owner);
     SaveChooser chooser(owner, "save_file_dialog", {});
     chooser.dialog.setOption(QFileDialog::HideNameFilterDetails);
-    chooser.dialog.setNameFilters({all_filter, epd_filter});
+    QStringList filters = {all_filter};
+    for (const TypeFilter& t : type_filters) filters << filter_of(t);
+    chooser.dialog.setNameFilters(filters);
     chooser.dialog.selectNameFilter(all_filter);
     // No default suffix is set, so a name typed without an extension is kept as typed.
-    return chooser.run();
+    SaveChoice choice{chooser.run(), SaveType::epd};
+    // With the details hidden the dialog names the filter by its label.
+    const QString selected = chooser.dialog.selectedNameFilter();
+    for (const TypeFilter& t : type_filters)
+        if (selected == t.label || selected == filter_of(t)) choice.type = t.type;
+    return choice;
+}
+
+SaveType save_type(const QString& path, SaveType chosen) {
+    const struct {
+        const char* ending;
+        SaveType type;
+    } endings[] = {{".epd", SaveType::epd},
+                   {".pgn", SaveType::pgn},
+                   {".pdf", SaveType::workbook},
+                   {".html", SaveType::web_page},
+                   {".htm", SaveType::web_page}};
+    for (const auto& e : endings)
+        if (path.endsWith(e.ending, Qt::CaseInsensitive)) return e.type;
+    return chosen;
 }
 
 QString choose_image_file(QWidget* owner) {
@@ -83,7 +119,7 @@ void replace_save_file_chooser(SaveFileChooser chooser) {
     save_file_chooser = std::move(chooser);
 }
 
-void replace_image_file_chooser(SaveFileChooser chooser) {
+void replace_image_file_chooser(ImageFileChooser chooser) {
     image_file_chooser = std::move(chooser);
 }
 

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -193,44 +194,100 @@ TEST(BookCommand, TitleThemesAndCounts) {
     }
 }
 
-// A line that is no position, or not a mate, is refused with its number; no PDF is left
-// behind, and bad options are refused before any input is read.
+// A line that is no position, or not a mate, is refused with its number; no PDF or web page is
+// left behind, and bad options are refused before any input is read. The page (by its name)
+// gets the same refusals as the PDF, word for word.
 TEST(BookCommand, RefusesBadInputAndOptions) {
-    const std::string pdf = temp_path("refused.pdf");
-    struct Row {
-        std::vector<std::string> args;
-        std::string input;
-        std::string message;
-    };
-    const Row rows[] = {
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n\nnot a position\n",
-         "line 3 of standard input"},
-        {{"book", "--output", pdf},
-         "k7/8/8/8/8/8/8/K7 w - - id \"Mate in 2 Test 1\";\n",
-         "line 1 of standard input: White has no forced mate in 2"},
-        {{"book", "--output", pdf}, "", "no problem"},
-        // A mate in 1 claimed as a mate in 3 would be captioned so.
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - -\nk7/8/1K6/8/8/8/8/7R w - - bm Rh8#; dm 3;\n",
-         "line 2 of standard input: dm 3 is false: the shortest forced mate is in 1"},
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra5; dm 2;\n",
-         "line 1 of standard input: bm \"Ra5\" is false: the moves that force mate in 2 are Ra6"},
-        {{"book", "--output", pdf},
-         "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6 Qh5; id \"Mate in 2 Test 1\";\n",
-         "bm names \"Qh5\", no move of this position"},
-        {{"book", "--per-page", "0", "--output", pdf}, "", "--per-page"},
-        {{"book", "--paper", "a5", "--output", pdf}, "", "--paper"},
-        {{"book", "--solutions", "long", "--output", pdf}, "", "--solutions"},
-        {{"book", "--output", pdf, temp_path("missing.epd")}, "", "cannot open"},
-    };
-    for (const Row& row : rows) {
-        const ToolRun run = run_tool(row.args, row.input);
-        EXPECT_EQ(run.status, 2) << row.message;
-        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
-        EXPECT_FALSE(exists(pdf)) << row.message;
+    for (const char* name : {"refused.pdf", "refused.html"}) {
+        SCOPED_TRACE(name);
+        const std::string pdf = temp_path(name);
+        struct Row {
+            std::vector<std::string> args;
+            std::string input;
+            std::string message;
+        };
+        const Row rows[] = {
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n\nnot a position\n",
+             "line 3 of standard input"},
+            {{"book", "--output", pdf},
+             "k7/8/8/8/8/8/8/K7 w - - id \"Mate in 2 Test 1\";\n",
+             "line 1 of standard input: White has no forced mate in 2"},
+            {{"book", "--output", pdf}, "", "no problem"},
+            // A mate in 1 claimed as a mate in 3 would be captioned so.
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - -\nk7/8/1K6/8/8/8/8/7R w - - bm Rh8#; dm 3;\n",
+             "line 2 of standard input: dm 3 is false: the shortest forced mate is in 1"},
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra5; dm 2;\n",
+             "line 1 of standard input: bm \"Ra5\" is false: the moves that force mate in 2 are "
+             "Ra6"},
+            {{"book", "--output", pdf},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra6 Qh5; id \"Mate in 2 Test 1\";\n",
+             "bm names \"Qh5\", no move of this position"},
+            {{"book", "--per-page", "0", "--output", pdf}, "", "--per-page"},
+            {{"book", "--paper", "a5", "--output", pdf}, "", "--paper"},
+            {{"book", "--solutions", "long", "--output", pdf}, "", "--solutions"},
+            {{"book", "--output", pdf, temp_path("missing.epd")}, "", "cannot open"},
+            {{"book", "--output", temp_path("no-such-folder/") + name},
+             "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n",
+             "its folder is missing or not writable"},
+        };
+        for (const Row& row : rows) {
+            const ToolRun run = run_tool(row.args, row.input);
+            EXPECT_EQ(run.status, 2) << row.message;
+            EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_FALSE(exists(pdf)) << row.message;
+        }
     }
+}
+
+// A refused line leaves an earlier page as it was; a good run replaces it whole, through a
+// temporary file beside it that is gone afterwards.
+TEST(BookCommand, WebPageIsWrittenWholeOrNotAtAll) {
+    const std::string folder = temp_path("page-folder");
+    ::mkdir(folder.c_str(), 0755);
+    const std::string page = folder + "/problems.html";
+    {
+        FILE* f = std::fopen(page.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("an earlier page\n", f);
+        std::fclose(f);
+    }
+    const auto text_of = [](const std::string& path) {
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    const std::string morphy = "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n";
+    ToolRun run = run_tool({"book", "--output", page}, morphy + "8/8/8/8/8/8/8/8 w - -\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(text_of(page), "an earlier page\n");
+    run = run_tool({"book", "--output", page}, morphy);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string html = text_of(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
+    // Nothing for the browser to fetch: no element names a file or an address.
+    EXPECT_EQ(html.find(" src="), std::string::npos);
+    EXPECT_EQ(html.find(" href="), std::string::npos);
+    EXPECT_NE(html.find("data-fen=\"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1\""), std::string::npos);
+    EXPECT_EQ(run_tool({"book", "--output", page}, morphy).status, 0);
+    // Only the page is left in its folder: no temporary file.
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"problems.html"});
 }
 
 // True claims pass however they are written: bm in either notation, in any order, with or

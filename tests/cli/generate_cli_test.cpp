@@ -92,10 +92,10 @@ std::string up_to_id(const std::string& line) {
     return line.substr(0, line.find(" id "));
 }
 
-// What the tests read back from one PGN game: its tags and the first move of every line.
+// What the tests read back from one PGN game: its tags and its keys.
 struct PgnGame {
     std::string event, round, fen;
-    std::vector<std::string> keys;  // the main line's first move, then each variation's
+    std::vector<std::string> keys;  // the main line's first move, then the other keys
 };
 
 std::vector<PgnGame> read_games(const std::string& text) {
@@ -103,11 +103,13 @@ std::vector<PgnGame> read_games(const std::string& text) {
     std::string movetext;
     auto finish_game = [&] {
         if (games.empty()) return;
-        std::istringstream tokens(movetext);
-        std::string previous;
-        for (std::string t; tokens >> t; previous = t)
-            if ((previous == "1." && games.back().keys.empty()) || previous == "(1.")
-                games.back().keys.push_back(t);
+        // A key is a first move marked $1; tries are marked $2.
+        std::istringstream in(movetext);
+        std::vector<std::string> tokens;
+        for (std::string t; in >> t;) tokens.push_back(t);
+        for (std::size_t i = 1; i + 1 < tokens.size(); ++i)
+            if ((tokens[i - 1] == "1." || tokens[i - 1] == "(1.") && tokens[i + 1] == "$1")
+                games.back().keys.push_back(tokens[i]);
         movetext.clear();
     };
     for (const std::string& line : lines_of(text)) {
@@ -601,4 +603,27 @@ TEST(GenerateCommand, StopsAtTheFirstFailedWrite) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "vornisk-cli: generate: cannot write the output\n");
     }
+}
+
+// The page of generate --format html is the one book writes of the same problems, on standard
+// output as into a file, with --themes the themes under each caption.
+TEST(GenerateCommand, HtmlIsTheBookPageOfItsProblems) {
+    const std::vector<std::string> run = {"generate", "--count", "4", "--seed",
+                                          "7",        "--depth", "2", "--material",
+                                          "KQRvKN",   "--themes"};
+    const ToolRun epd = run_tool(run);
+    ASSERT_EQ(epd.status, 0) << epd.err;
+    std::vector<std::string> html_run = run;
+    html_run.insert(html_run.end(), {"--format", "html"});
+    const ToolRun html = run_tool(html_run);
+    ASSERT_EQ(html.status, 0) << html.err;
+    const std::string page = temp_path("book-of-generate.html");
+    const ToolRun book = run_tool({"book", "--output", page}, epd.out);
+    ASSERT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(html.out, file_text(page));
+    EXPECT_NE(html.out.find("<p class=\"themes\">mateIn2"), std::string::npos);
+    html_run.insert(html_run.end(), {"--output", page});
+    ASSERT_EQ(run_tool(html_run).status, 0);
+    EXPECT_EQ(html.out, file_text(page));
+    std::remove(page.c_str());
 }

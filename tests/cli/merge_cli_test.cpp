@@ -51,6 +51,7 @@ TEST(MergeCommand, SameAsOneProcess) {
         {{"--count", "100000"}, {"--count", "100000"}},
         {{}, {"--count", "1000000000"}},
         {{"--count", "12", "--format", "pgn"}, {"--count", "12", "--format", "pgn"}},
+        {{"--count", "5", "--format", "html"}, {"--count", "5", "--format", "html"}},
     };
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "problem/problem_game.h"
 #include "tests/cli/tool_runner.h"
 
 using namespace tool_test;
@@ -286,6 +287,51 @@ TEST(SolveCommand, PopeyeFormat) {
     EXPECT_EQ(refused.out, "");
 }
 
+// One game a position, arguments and standard input numbered together, as the library writes
+// it for the position at the line's depth (its dm, its id's, else its shortest mate) or at
+// --depth; lines that book refuses are refused the same way, and so are the options whose
+// output the game holds already.
+TEST(SolveCommand, PgnFormat) {
+    const std::string input = std::string(morphy) + " bm Ra6; id \"Mate in 2 Test 7\";\n";
+    const ToolRun r =
+        run_tool({"solve", "--format", "pgn", castling_mate, morphy_black, "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, write_problem_pgn(castling_mate, 1, 1) +
+                         write_problem_pgn(morphy_black, 2, 2) + write_problem_pgn(morphy, 2, 3));
+    const ToolRun themed =
+        run_tool({"solve", "--format", "pgn", "--themes", "--depth", "3", morphy});
+    EXPECT_EQ(themed.out, write_problem_pgn(morphy, 3, 1,
+                                            "mateIn2 quietMove sacrifice zugzwang uniqueKey dual "
+                                            "setPlay missingMate economical miniature"));
+
+    const struct {
+        std::vector<std::string> args;
+        std::string input, message;
+    } refused[] = {
+        {{"--tries", morphy}, "", "--tries"},
+        {{"--tree", morphy}, "", "--tree"},
+        {{"--check-legal", morphy}, "", "--check-legal"},
+        {{std::string(morphy) + " dm 3;"},
+         "",
+         "position 1 \"kbK5/pp6/1P6/8/8/8/8/R7 w - - dm 3;\": dm 3 is false: the shortest forced "
+         "mate is in 2"},
+        {{"-"},
+         std::string(morphy) + " bm Rxa7+;\n",
+         "line 1 of standard input: bm \"Rxa7+\" is false: the moves that force mate in 2 are Ra6"},
+        {{"--depth", "1", morphy}, "", "White has no forced mate in 1"},
+        {{"k7/8/8/8/8/8/8/K7 w - -"}, "", "White has no forced mate in 5 moves or fewer"},
+        {{"-"}, "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm;\n", "line 1 of standard input"},
+    };
+    for (const auto& row : refused) {
+        std::vector<std::string> args = {"solve", "--format", "pgn"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun run = run_tool(args, row.input);
+        EXPECT_EQ(run.status, 2) << row.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    }
+}
+
 // EPD lines on standard input: operations ignored, blank lines skipped, numbered in order
 // together with the positions given as arguments.
 TEST(SolveCommand, ReadsStandardInput) {
@@ -335,9 +381,9 @@ TEST(SolveCommand, SourcesAreKept) {
         {"themes and legality are solve's own",
          {"--themes", "--check-legal", "-"},
          std::string(morphy) + " c1 \"check\"; c2 \"threat Ra7#\"; c3 \"illegal: x\"; id \"M\";\n",
-         std::string(morphy) + " bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang uniqueKey "
-                               "setPlay economical "
-                               "miniature\"; id \"M\";\n"},
+         std::string(morphy) +
+             " bm Ra6; dm 2; c1 \"mateIn2 quietMove sacrifice zugzwang uniqueKey setPlay "
+             "economical miniature\"; id \"M\";\n"},
         {"Popeye: the id as title, author and source, the rest as remarks",
          {"--format", "popeye", "-"},
          std::string(morphy) + source + "\n",
@@ -363,6 +409,17 @@ TEST(SolveCommand, SourcesAreKept) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, row.output);
     }
+
+    // A game: the source as Event, the author as White, the rest of the roster and the
+    // moves as for the bare position.
+    const ToolRun game = run_tool({"solve", "--format", "pgn", "-"}, std::string(morphy) + source);
+    EXPECT_EQ(game.status, 0) << game.err;
+    std::string expected = write_problem_pgn(morphy, 2, 1);
+    for (const auto& [plain, kept] : {std::pair<std::string, std::string>{
+                                          "[Event \"Mate in 2\"]", "[Event \"Le Sphinx, 1858\"]"},
+                                      {"[White \"?\"]", "[White \"S. Loyd\"]"}})
+        expected.replace(expected.find(plain), plain.size(), kept);
+    EXPECT_EQ(game.out, expected);
 }
 
 TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
@@ -382,7 +439,7 @@ TEST(SolveCommand, BadInputIsRefusedBeforeAnyOutput) {
         {"no refutation", {"solve", "--max-refutations", "0", morphy}, "", "--max-refutations"},
         {"unknown rule", {"solve", "--rule", "helpmate", morphy}, "", "helpmate"},
         {"unknown notation", {"solve", "--notation", "figurine", morphy}, "", "figurine"},
-        {"unknown format", {"solve", "--format", "pgn", morphy}, "", "--format"},
+        {"unknown format", {"solve", "--format", "xml", morphy}, "", "--format"},
         {"unknown solution form", {"solve", "--solution", "long", morphy}, "", "--solution"},
         {"empty solution form", {"solve", "--solution", "", morphy}, "", "--solution"},
         {"filters with the standard rule", {"solve", "--no-check-first", morphy}, "", "generator"},
@@ -475,6 +532,13 @@ TEST(SolveCommand, BadLineOfStandardInputEndsTheAnswers) {
     ASSERT_EQ(reports.size(), 2u) << several.err;
     EXPECT_NE(reports[0].find("line 1 of standard input"), std::string::npos);
     EXPECT_NE(reports[1].find("line 3 of standard input"), std::string::npos);
+    // Games too: a line book refuses (a false dm) is left out.
+    const ToolRun games = run_tool({"solve", "--format", "pgn", "--keep-going", "-"},
+                                   std::string(morphy) + " dm 3;\n" + first);
+    EXPECT_EQ(games.status, 1);
+    EXPECT_EQ(games.out, write_problem_pgn(morphy, 2, 1));
+    EXPECT_NE(games.err.find("line 1 of standard input: dm 3 is false"), std::string::npos)
+        << games.err;
     const ToolRun good = run_tool({"solve", "--keep-going", "-"}, first);
     EXPECT_EQ(good.status, 0) << good.err;
     EXPECT_EQ(good.out, first_answer);

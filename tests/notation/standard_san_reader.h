@@ -20,6 +20,21 @@ inline Move resolve_san(Position& p, std::string_view san, std::string& fault) {
         mark = san.back();
         san.remove_suffix(1);
     }
+    if (san == "O-O" || san == "O-O-O") {
+        const int files = san == "O-O" ? 2 : -2;
+        for (Move m : legal_moves(p)) {
+            const int piece = p.board[move_from(m)];
+            if ((piece < 0 ? -piece : piece) != king || move_to(m) - move_from(m) != files)
+                continue;
+            const UndoRecord undo = make_move(p, m);
+            const bool check = king_attacked(p, p.side_to_move) != 0;
+            const char expected = !check ? 0 : legal_moves(p).empty() ? '#' : '+';
+            unmake_move(p, m, undo);
+            if (mark != expected) return fault = "wrong check mark: " + text, no_move;
+            return m;
+        }
+        return fault = "no such castling: " + text, no_move;
+    }
     int promotion_kind = 0;
     if (san.size() >= 2 && san[san.size() - 2] == '=') {
         promotion_kind = static_cast<int>(std::string_view("  RNBQ").find(san.back()));

@@ -49,7 +49,7 @@ const FormRow form_rows[] = {
      "1. Qe6+?\n  1... Kf8 2. Rg8#\n  1... Kd8!\n"
      "1. Qf6? zz\n  1... d3!\n  1... h2!\n  1... Kd7!\n"},
     // Each pure, model or ideal mate carries its themes: Qd8# after Kf6 Kf8 is not pure, e7
-    // being guarded twice.
+    // being guarded twice. After the key both flights are met by the same mate: one line.
     {"full: the mate themes of each mate", "6k1/8/8/6K1/8/8/8/3Q4 w - -", 2,
      SolutionForm::full_form,
      "1. Kg6! (2. Qd8#)\n"

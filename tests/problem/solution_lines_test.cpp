@@ -106,7 +106,6 @@ TEST(SolutionLines, BoardTextThatIsNoPosition) {
     std::string error;
     EXPECT_FALSE(solution_lines("8/8/8/8/8/8/8/8 w - -", 2, solution, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(write_problem_pgn("not a board", 2, 1), "");
 }
 
 TEST(SolutionLines, MainLineFollowsFirstReplies) {

@@ -1,9 +1,11 @@
 #include "ui/diagram.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -101,7 +103,8 @@ class DiagramTest : public QObject {
 
     // The solution starts with the caption, the themes, the threat when there is one and the
     // tries, in standard SAN; then the set play, every defence with every mate, so that duals
-    // show, each mate with its mate themes, and the try play.
+    // show, each mate with its mate themes (the king's two flights answered alike as one), and
+    // the try play.
     void showsTheAnalysis() {
         auto d = build_diagram_window();
         show_problem(*d, "6k1/8/8/6K1/8/8/8/3Q4 w - -", "Kg6", 2, 1);
@@ -193,13 +196,14 @@ class DiagramTest : public QObject {
 
     // At its default sizes, wide (board beside the text) and narrow (board above it), and at
     // its smallest, everything is in view without scrolling: the board at 200 pixels or more,
-    // the whole EPD line, the key moves and the first solution lines, side by side or one
-    // above the other and never over each other. Only the solution may scroll.
+    // the play's status and buttons and, with the setting that keeps them shown, the whole EPD
+    // line, the key moves and the first solution lines, side by side or one above the other and
+    // never over each other. Only the solution may scroll.
     void everythingInViewAtTheDefaultSizes_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("beside");
-        auto d = build_diagram_window();
-        QTest::newRow("wide default") << d->window->size() << true;
+        // The wide default is the size the window takes, here with the solution texts shown.
+        QTest::newRow("wide default") << QSize() << true;
         QTest::newRow("narrow, as beside a dialog on 1280x800") << QSize(352, 780) << false;
         QTest::newRow("smallest") << QSize(1, 1) << false;
     }
@@ -209,10 +213,13 @@ class DiagramTest : public QObject {
         auto d = build_diagram_window();
         const Shown long_epd = {"1k6/1p1r4/pP1p4/P2P1N2/2Q5/8/3b4/K4R2 w - -", "Qc7+ Nd4", 2, "",
                                 ""};
+        d->always_show->setChecked(true);
         show_problem(*d, long_epd.board_text, long_epd.keys, long_epd.depth, 12);
-        d->window->resize(size);
+        const bool as_it_opens = !size.isValid();
+        if (!as_it_opens) d->window->resize(size);
         QVERIFY(QTest::qWaitForWindowExposed(d->window));
         QCoreApplication::processEvents();
+        if (!size.isValid()) size = d->window->size();
         // Cut to the smallest size the window allows.
         if (size.width() > 1) QCOMPARE(d->window->size(), size);
 
@@ -221,10 +228,14 @@ class DiagramTest : public QObject {
             return QRect(w->mapTo(d->window, QPoint(0, 0)), w->size());
         };
         const QRect board = in_window(d->board), keys = in_window(d->keys), epd = in_window(d->epd),
-                    lines = in_window(d->lines);
+                    lines = in_window(d->lines), status = in_window(d->status),
+                    show = in_window(d->show_solution), hint = in_window(d->hint);
         QVERIFY(std::min(board.width(), board.height()) >= smallest_diagram_board);
-        for (const QRect& r : {board, keys, epd, lines}) QVERIFY(window.contains(r));
-        for (const QRect& r : {keys, epd, lines}) QVERIFY(!board.intersects(r));
+        if (as_it_opens) QVERIFY(board.width() >= default_diagram_board);
+        for (const QRect& r : {board, keys, epd, lines, status, show, hint})
+            QVERIFY(window.contains(r));
+        for (const QRect& r : {keys, epd, lines, status, show, hint}) QVERIFY(!board.intersects(r));
+        QVERIFY(!show.intersects(epd) && !status.intersects(show) && !hint.intersects(show));
         QCOMPARE(board.right() < keys.left(), beside);
         QCOMPARE(board.bottom() < keys.top(), !beside);
         QVERIFY(d->keys->isVisible() && keys.height() >= d->keys->sizeHint().height());

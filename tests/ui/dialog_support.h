@@ -23,21 +23,23 @@ struct DialogFixture {
     bool timer_started = false;  // the dialog had started its timer by itself
     std::vector<int> quit_codes;
     int chooser_calls = 0;
-    QString chooser_answer;   // the save's file chooser answers this; empty: cancelled
-    QStringList messages;     // "caption: text"
-    QStringList questions;    // "caption: text"
-    bool answer_yes = false;  // how every question is answered
+    QString chooser_answer;  // the save's file chooser answers this; empty: cancelled
+    SaveType chooser_type = SaveType::epd;  // and the type chosen with it
+    QStringList messages;                   // "caption: text"
+    QStringList questions;                  // "caption: text"
+    bool answer_yes = false;                // how every question is answered
 
     void set_up() {
         quit_codes.clear();
         chooser_calls = 0;
         chooser_answer.clear();
+        chooser_type = SaveType::epd;
         messages.clear();
         questions.clear();
         answer_yes = false;
         replace_save_file_chooser([this](QWidget*) {
             ++chooser_calls;
-            return chooser_answer;
+            return SaveChoice{chooser_answer, chooser_type};
         });
         replace_message_box([this](QWidget*, const QString& text, const QString& caption) {
             messages << caption + ": " + text;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -34,7 +35,7 @@ class PlatformDialogsTest : public QObject {
 
   private slots:
     // "All (*.*)" lists every file, those without a dot too (an EPD saved without an
-    // extension); "EPD Files (*.epd)" lists the .epd files. The labels read as they always did.
+    // extension); "EPD (*.epd)" lists the .epd files; each type reads with its pattern.
     void allFilesMeansEveryFile() {
         QTemporaryDir folder;
         for (const char* name : {"problems", "a.epd", "notes.txt"}) {
@@ -58,11 +59,61 @@ class PlatformDialogsTest : public QObject {
             epd = listed_names(dialog);
             dialog->reject();
         });
-        QCOMPARE(choose_save_file(nullptr), QString());
-        QCOMPARE(labels, QStringList({"All (*.*)", "EPD Files (*.epd)"}));
+        QCOMPARE(choose_save_file(nullptr).path, QString());
+        QCOMPARE(labels, QStringList({"All (*.*)", "EPD (*.epd)", "PGN (*.pgn)", "Workbook (*.pdf)",
+                                      "Web page (*.html)"}));
         QCOMPARE(selected, QString("All (*.*)"));
         QCOMPARE(all, QStringList({"a.epd", "notes.txt", "problems"}));
         QCOMPARE(epd, QStringList({"a.epd"}));
+    }
+
+    // The type chosen in the list comes back with the name typed.
+    void chosenTypeComesBack_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("type");
+        QTest::newRow("All") << 0 << int(SaveType::epd);
+        QTest::newRow("EPD") << 1 << int(SaveType::epd);
+        QTest::newRow("PGN") << 2 << int(SaveType::pgn);
+        QTest::newRow("Workbook") << 3 << int(SaveType::workbook);
+        QTest::newRow("Web page") << 4 << int(SaveType::web_page);
+    }
+    void chosenTypeComesBack() {
+        QFETCH(int, row);
+        QFETCH(int, type);
+        QTemporaryDir folder;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->setDirectory(folder.path());
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            if (types) types->setCurrentIndex(row);
+            QMetaObject::invokeMethod(types, "activated", Q_ARG(int, row));
+            dialog->selectFile("problems");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const SaveChoice choice = choose_save_file(nullptr);
+        QCOMPARE(QFileInfo(choice.path).fileName(), QString("problems"));
+        QCOMPARE(int(choice.type), type);
+    }
+
+    // A known ending decides whatever type was chosen; any other name takes the chosen type.
+    void endingDecidesTheType() {
+        const struct {
+            const char* name;
+            SaveType chosen, written;
+        } rows[] = {
+            {"problems.epd", SaveType::web_page, SaveType::epd},
+            {"problems.PGN", SaveType::epd, SaveType::pgn},
+            {"problems.Pdf", SaveType::pgn, SaveType::workbook},
+            {"problems.html", SaveType::epd, SaveType::web_page},
+            {"problems.HTM", SaveType::epd, SaveType::web_page},
+            {"problems", SaveType::workbook, SaveType::workbook},
+            {"problems.txt", SaveType::pgn, SaveType::pgn},
+            {"problems.pgn.txt", SaveType::epd, SaveType::epd},
+            {"pdf", SaveType::web_page, SaveType::web_page},
+            {"folder.pdf/problems", SaveType::epd, SaveType::epd},
+        };
+        for (const auto& r : rows) QCOMPARE(int(save_type(r.name, r.chosen)), int(r.written));
     }
 
     // The question answers No to Enter and Escape, as its default and escape button, and Yes

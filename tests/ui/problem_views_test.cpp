@@ -20,6 +20,7 @@
 #include "notation/fen.h"
 #include "notation/standard_san.h"
 #include "problem/analysis.h"
+#include "problem/problem_game.h"
 #include "problem/solution_lines.h"
 #include "tests/ui/dialog_support.h"
 #include "ui/diagram.h"
@@ -102,6 +103,10 @@ class ProblemViewsTest : public QObject, DialogFixture {
         QCOMPARE(d->diagram->keys->text(),
                  QString::fromStdString(moves_text(p, moves_by_text(p, keys), write_standard_san)));
         QVERIFY(d->diagram->window->windowTitle().endsWith(QString("position %1").arg(row + 1)));
+        // Each problem is solved from its start, its solution out of view.
+        QCOMPARE(d->diagram->status->text(),
+                 QString("White to play and mate in %1.").arg(generation().run_depth));
+        QVERIFY(d->diagram->solution_texts->isHidden());
     }
 
   private slots:
@@ -211,22 +216,30 @@ class ProblemViewsTest : public QObject, DialogFixture {
         QTest::mouseClick(d->abort, Qt::LeftButton);
     }
 
+    // The name's ending decides; a name without a known one takes the type chosen with it.
     void saveChoosesTheFormatByTheName_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("chosen");
         QTest::addColumn<bool>("pgn");
-        QTest::newRow("pgn") << "problems.pgn" << true;
-        QTest::newRow("upper-case PGN") << "SHOUTED.PGN" << true;
-        QTest::newRow("mixed-case Pgn") << "mixed.Pgn" << true;
-        QTest::newRow("epd") << "problems.epd" << false;
-        QTest::newRow("pgn, then another extension") << "problems.pgn.txt" << false;
-        QTest::newRow("named pgn without a dot") << "pgn" << false;
-        QTest::newRow("no extension") << "problems" << false;
+        const int epd = int(SaveType::epd), pgn = int(SaveType::pgn);
+        QTest::newRow("pgn") << "problems.pgn" << epd << true;
+        QTest::newRow("upper-case PGN") << "SHOUTED.PGN" << epd << true;
+        QTest::newRow("mixed-case Pgn") << "mixed.Pgn" << epd << true;
+        QTest::newRow("epd") << "problems.epd" << epd << false;
+        QTest::newRow("pgn, then another extension") << "problems.pgn.txt" << epd << false;
+        QTest::newRow("named pgn without a dot") << "pgn" << epd << false;
+        QTest::newRow("no extension") << "problems" << epd << false;
+        QTest::newRow("no extension, PGN chosen") << "problems" << pgn << true;
+        QTest::newRow("another extension, PGN chosen") << "problems.txt" << pgn << true;
+        QTest::newRow("epd, PGN chosen") << "problems.epd" << pgn << false;
     }
 
     void saveChoosesTheFormatByTheName() {
         QFETCH(QString, name);
+        QFETCH(int, chosen);
         QFETCH(bool, pgn);
         run_three_problems();
+        chooser_type = SaveType(chosen);
         QByteArray expected;
         for (int row = 0; row < 3; ++row) {
             const std::string board = d->list->item(row)->text().toStdString();
@@ -264,6 +277,29 @@ class ProblemViewsTest : public QObject, DialogFixture {
             QVERIFY2(shown.contains(QString("%1. White to move, mate in 2").arg(row)),
                      qPrintable(shown));
         QVERIFY(shown.contains("Solutions"));
+    }
+
+    // An .html name, or the web page chosen for a name without a known ending, gives the page
+    // to solve the run on: one board per entry, in list order.
+    void saveWritesAWebPage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("html") << "problems.HTML" << int(SaveType::epd);
+        QTest::newRow("chosen") << "problems" << int(SaveType::web_page);
+    }
+    void saveWritesAWebPage() {
+        QFETCH(QString, name);
+        QFETCH(int, chosen);
+        run_three_problems();
+        chooser_answer = folder.filePath(name);
+        chooser_type = SaveType(chosen);
+        QTest::mouseClick(d->save, Qt::LeftButton);
+        QVERIFY(messages.isEmpty());
+        const QByteArray saved = file_contents(chooser_answer);
+        QVERIFY(saved.startsWith("<!DOCTYPE html>"));
+        QCOMPARE(saved.count("class=\"problem\""), 3);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(saved.contains("data-fen=\"" + d->list->item(row)->text().toUtf8() + " 0 1\""));
     }
 
     // Generate empties the list, and the diagram with it: it shows no problem, rather than
