@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/paper_commands.h"
 #include "notation/text_file.h"
+#include "notation/utf8.h"
 #include "render/board_drawing.h"
 #include "render/workbook.h"
 #include "web/web_page.h"
@@ -31,38 +32,6 @@ bool names_web_page(const std::string& path) {
 
 int fail(const std::string& message) {
     return report_error("book: " + message);
-}
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
-// nothing past U+10FFFF. The drawing would show anything else as replacement characters.
-bool is_utf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t code = 0, least = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xe0) == 0xc0) {
-            extra = 1, code = lead & 0x1f, least = 0x80;
-        } else if ((lead & 0xf0) == 0xe0) {
-            extra = 2, code = lead & 0x0f, least = 0x800;
-        } else if ((lead & 0xf8) == 0xf0) {
-            extra = 3, code = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= static_cast<std::size_t>(extra)) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Reads every problem of one input (a file, or standard input), its lines framed and bounded as
@@ -105,13 +74,16 @@ int run_book(const BookOptions& o) {
         layout.solutions = SolutionDetail::every_line;
     else
         return fail("--solutions must be short or full, not \"" + o.solutions + "\"");
-    // One line of text: a control character would break it or show as nothing.
-    for (const char c : o.title)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return fail("--title must be one line of text, without control characters");
     if (o.title.size() > max_title_bytes)
         return fail("--title is longer than " + std::to_string(max_title_bytes) + " bytes");
+    // The drawing would show anything but well-formed UTF-8 as replacement characters.
     if (!is_utf8(o.title)) return fail("--title must be UTF-8 text");
+    // One line of text: a control character or a line or paragraph separator would break
+    // it or show as nothing.
+    if (!is_one_line_text(o.title))
+        return fail(
+            "--title must be one line of text, without control characters or line or "
+            "paragraph separators");
     layout.title = o.title;
     layout.themes = !o.no_themes;
     layout.side_marks = o.side_marks;

@@ -49,6 +49,7 @@ struct GenerateOptions {
     bool themes = false;
     std::string theme;
     std::string no_theme;
+    std::string progress;  // seconds between progress lines; empty: only on a terminal
     bool count_given = false;
     bool format_given = false;
 };
@@ -83,6 +84,38 @@ std::string shard_settings(const PieceCounts& counts, const GenerateOptions& o,
         if (on) text += name;
     if (!all_of.empty()) text += " theme=" + canonical_themes(all_of);
     if (!none_of.empty()) text += " no-theme=" + canonical_themes(none_of);
+    return text;
+}
+
+// "about 40 s left", "about 12 min left", "about 3 h left".
+std::string time_left_text(double seconds) {
+    const long long s = std::max(1LL, static_cast<long long>(seconds + 0.5));
+    if (s < 120) return "about " + std::to_string(s) + " s left";
+    if (s < 120 * 60) return "about " + std::to_string((s + 30) / 60) + " min left";
+    return "about " + std::to_string((s + 1800) / 3600) + " h left";
+}
+
+// "tested 12000 of 400000, found 30 of 100, 51234 candidates/s, about 2 min left": where a
+// run stands after seconds, with its targets (0 for none). The time left is the sooner of the
+// two ends at the rates so far: candidates a second, and seconds a problem once one is found.
+std::string progress_text(const RunProgress& p, double seconds, long long tested_target,
+                          long long count_target) {
+    const double rate = seconds > 0 ? p.tested / seconds : 0.0;
+    std::string text = "tested " + std::to_string(p.tested);
+    if (tested_target > 0) text += " of " + std::to_string(tested_target);
+    text += ", found " + std::to_string(p.found);
+    if (count_target > 0) text += " of " + std::to_string(count_target);
+    char rate_text[64];
+    std::snprintf(rate_text, sizeof rate_text, ", %.0f candidates/s", rate);
+    text += rate_text;
+    double left = -1;
+    if (tested_target > 0 && rate > 0) left = (tested_target - p.tested) / rate;
+    if (count_target > 0 && p.found > 0) {
+        const double by_count = (count_target - p.found) * seconds / p.found;
+        left = left < 0 ? by_count : std::min(left, by_count);
+    }
+    // A second's worth of work says little of the rest.
+    if (left >= 0 && seconds >= 1) text += ", " + time_left_text(left);
     return text;
 }
 
@@ -182,6 +215,10 @@ int run_generate(const GenerateOptions& o) {
             return fail(error);
         setup.max_tested = value;
     }
+    long long progress_seconds = 0;
+    if (!o.progress.empty() &&
+        !parse_whole_number("--progress", o.progress, 1, 86400, progress_seconds, error))
+        return fail(error);
     setup.filters = key_move_filters(o.filters);
     setup.no_seventh_rank_pawns = o.no_seventh_rank_pawns;
     if (!can_be_accepted(setup.counts, setup.depth, setup.filters, error)) return fail(error);
@@ -250,15 +287,34 @@ int run_generate(const GenerateOptions& o) {
             shard.accepted.push_back(candidate);
     };
 
-    const bool show_progress = isatty(STDERR_FILENO) != 0;
+    // With --progress a line every so many seconds, whatever standard error is (a log, a
+    // pipe, a batch system's file); without it a line rewritten in place, on a terminal only.
+    const bool show_progress = isatty(STDERR_FILENO) != 0 && progress_seconds == 0;
     bool progress_shown = false;
     const auto start = std::chrono::steady_clock::now();
+    double next_line = static_cast<double>(progress_seconds);
+    // A shard's targets are its share; merge counts the problems.
+    const long long tested_target = setup.max_tested ? *setup.max_tested - setup.first : 0;
+    const long long count_target = o.shard.empty() ? setup.requested : 0;
+    const std::string line_prefix = o.shard.empty()
+                                        ? std::string("generate: ")
+                                        : "shard " + std::to_string(shard.header.k) + "/" +
+                                              std::to_string(shard.header.n) + ": ";
     hooks.on_progress = [&](const RunProgress& p) {
-        if (!show_progress) return;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::fprintf(stderr, "\rtested %lld, found %lld, %.0f candidates/s\033[K", p.tested,
-                     p.found, seconds > 0 ? p.tested / seconds : 0.0);
+        if (progress_seconds > 0) {
+            if (seconds < next_line) return;
+            while (next_line <= seconds) next_line += static_cast<double>(progress_seconds);
+            const std::string line =
+                line_prefix + progress_text(p, seconds, tested_target, count_target) + "\n";
+            std::fputs(line.c_str(), stderr);
+            return;
+        }
+        if (!show_progress) return;
+        const std::string line =
+            "\r" + progress_text(p, seconds, tested_target, count_target) + "\033[K";
+        std::fputs(line.c_str(), stderr);
         progress_shown = true;
     };
 
@@ -269,6 +325,8 @@ int run_generate(const GenerateOptions& o) {
     hooks.on_repeat = [&](const SequenceRepeat& r) {
         const bool nothing_new = o.shard.empty() && (o.distinct || !r.last_accepted ||
                                                      *r.last_accepted < r.first_repeat - r.period);
+        // merge decides for the whole run, from every share's records.
+        if (!o.shard.empty()) shard.repeat = SequenceRepeat{r.first_repeat, r.period, {}};
         if (progress_shown) std::fputs("\r\033[K", stderr);
         std::fprintf(stderr,
                      "generate: the sequence repeats from candidate %lld on (period %lld "
@@ -304,9 +362,9 @@ void register_generate_command(CLI::App& app) {
         "generate", "Random positions where White mates in exactly N, as EPD lines or PGN games");
     cmd->add_option("--material", o->material,
                     "K and White's extra pieces, v, K and Black's (Q R N B P), default KQvK");
-    cmd->add_option("--depth", o->depth, depth_help());
-    cmd->add_option("--count", o->count, "Positions wanted (default 1)");
-    cmd->add_option("--seed", o->seed,
+    cmd->add_option("-d,--depth", o->depth, depth_help());
+    cmd->add_option("-n,--count", o->count, "Positions wanted (default 1)");
+    cmd->add_option("-s,--seed", o->seed,
                     "Start of the random generator, 0 to 4294967295 (default: the time in "
                     "seconds); with --rng philox its key, 0 to 18446744073709551615 (default: "
                     "from the system's random source, shown on standard error)");
@@ -315,13 +373,16 @@ void register_generate_command(CLI::App& app) {
                     "each candidate drawn from the seed and its place in the sequence");
     cmd->add_option("--threads", o->threads,
                     "Search threads (default: one fewer than the number of cores)");
-    cmd->add_option("--output", o->output, "Write the file here (default: standard output)");
+    cmd->add_option("-o,--output", o->output, "Write the file here (default: standard output)");
     cmd->add_option("--format", o->format,
                     "epd: one EPD line a position (default); pgn: one PGN game a position, "
                     "with its solution; popeye: one Popeye input problem a position; html: one "
                     "self-contained web page on which each problem is played");
     cmd->add_option("--max-tested", o->max_tested,
                     "Stop after this many candidates (exit status 1)");
+    cmd->add_option("--progress", o->progress,
+                    "Write a progress line to standard error every SECONDS (1 to 86400), "
+                    "whatever it is (default: a line kept up to date on a terminal only)");
     cmd->add_option("--shard", o->shard,
                     "K/N: search only the K-th of N shares of the first --max-tested "
                     "candidates and write them for merge (needs --seed)");
@@ -330,8 +391,9 @@ void register_generate_command(CLI::App& app) {
                   "No pawn on its seventh rank");
     cmd->add_flag("--distinct", o->distinct,
                   "No position that repeats an earlier one, or a mirror or rotation of it");
-    cmd->add_flag("--legal", o->legal,
-                  "Only positions that pass the game-legality tests (see the README)");
+    cmd->add_flag(
+        "--legal", o->legal,
+        "Only positions that pass the game-legality tests (docs/analysis.md, Legal positions)");
     add_notation_option(*cmd, o->filters, help);
     cmd->add_flag("--themes", o->themes,
                   "Add each problem's themes (c1) and threat (c2) to its EPD line, or a Themes "

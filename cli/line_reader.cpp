@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -25,9 +26,23 @@ bool fill(LineReader& r) {
     }
 }
 
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+LineResult read_line_as_is(LineReader& r, std::string& line);
+
 }  // namespace
 
 LineResult read_line(LineReader& r, std::string& line) {
+    const LineResult result = read_line_as_is(r, line);
+    if (!r.started && result == LineResult::line && line.rfind(byte_order_mark, 0) == 0)
+        line.erase(0, byte_order_mark.size());
+    r.started = true;
+    return result;
+}
+
+namespace {
+
+LineResult read_line_as_is(LineReader& r, std::string& line) {
     line.clear();
     bool any = false;  // a line is there, even an empty one
     while (fill(r)) {
@@ -54,6 +69,8 @@ LineResult read_line(LineReader& r, std::string& line) {
     if (r.error_number != 0) return LineResult::failed;
     return any ? LineResult::line : LineResult::end;
 }
+
+}  // namespace
 
 std::string line_fault(LineResult result, const LineReader& reader, long long number,
                        const std::string& name) {

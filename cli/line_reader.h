@@ -7,7 +7,8 @@
 
 // Reads text lines from a file descriptor through a buffer of fixed size, so that memory stays
 // the same whatever the input. A line ends with LF, CR LF or a lone CR; the last line may have
-// no end.
+// no end. A UTF-8 byte-order mark at the start of the input, which some editors write, is
+// skipped; one anywhere else is left in its line.
 struct LineReader {
     int fd = 0;
     std::size_t max_length = 0;  // longest line read; a longer one is not read on
@@ -16,6 +17,7 @@ struct LineReader {
     bool after_cr = false;           // the last line ended with CR: a LF next belongs to it
     bool at_end = false;
     int error_number = 0;  // errno of a failed read
+    bool started = false;  // a line has been read: a byte-order mark is skipped before the first
 };
 
 // The longest input line a command reads; a longer one is refused. EPD operations may make a

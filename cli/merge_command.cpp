@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,12 +84,14 @@ int run_merge(const MergeOptions& o) {
         if (!read_input(name, shards, error)) return fail(error);
     ShardHeader run;
     std::vector<AcceptedCandidate> accepted;
-    if (!merge_shards(std::move(shards), run, accepted, error)) return fail(error);
+    std::optional<SequenceRepeat> repeat;
+    if (!merge_shards(std::move(shards), run, accepted, repeat, error)) return fail(error);
+    std::istringstream words(run.settings);
+    const bool distinct = std::find(std::istream_iterator<std::string>(words), {}, "distinct") !=
+                          std::istream_iterator<std::string>();
     // A distinct run's shares cannot see each other's boards: the repeats go here, in
     // sequence order, as one process drops them.
-    if (std::istringstream words(run.settings);
-        std::find(std::istream_iterator<std::string>(words), {}, "distinct") !=
-        std::istream_iterator<std::string>()) {
+    if (distinct) {
         const AcceptanceStep admit = distinct_boards_step();
         std::vector<AcceptedCandidate> kept;
         for (AcceptedCandidate& c : accepted)
@@ -96,10 +99,36 @@ int run_merge(const MergeOptions& o) {
         accepted = std::move(kept);
     }
 
+    // One process hears of the repeat unless its count is reached before it, and stops there
+    // when nothing new can come: a distinct run, or one that accepted nothing in the whole
+    // period before it.
+    bool cut_at_repeat = false;
+    if (repeat) {
+        const long long kept = std::partition_point(accepted.begin(), accepted.end(),
+                                                    [&](const AcceptedCandidate& c) {
+                                                        return c.index < repeat->first_repeat;
+                                                    }) -
+                               accepted.begin();
+        if (count == 0 || kept < count) {
+            cut_at_repeat = distinct || kept == 0 ||
+                            accepted[static_cast<std::size_t>(kept - 1)].index <
+                                repeat->first_repeat - repeat->period;
+            std::fprintf(stderr,
+                         "merge: the sequence repeats from candidate %lld on (period %lld "
+                         "candidates)%s\n",
+                         repeat->first_repeat, repeat->period,
+                         cut_at_repeat ? ": nothing new can come" : "");
+        }
+        if (cut_at_repeat) {
+            accepted.resize(static_cast<std::size_t>(kept));
+            run.max_tested = repeat->first_repeat;
+        }
+    }
     // What one process with the same seed, --max-tested and --count ends with: the count
     // reached at its last problem, or every candidate tested without reaching it.
     long long found = static_cast<long long>(accepted.size()), tested = run.max_tested;
-    bool complete = count == 0;
+    // Stopped at the repeat, the run ends as a --max-tested there does, unfinished.
+    bool complete = count == 0 && !cut_at_repeat;
     if (count > 0 && found >= count) {
         found = count;
         tested = accepted[static_cast<std::size_t>(count - 1)].index + 1;
@@ -111,6 +140,10 @@ int run_merge(const MergeOptions& o) {
     for (long long i = 0; i < found && !output.failed(); ++i)
         output.add(accepted[static_cast<std::size_t>(i)]);
     if (!output.finish(error)) return fail(error);
+    // The closing line is one process's; what it was asked for, which that line does not
+    // say, goes before it.
+    if (count > 0 && found < count)
+        std::fprintf(stderr, "merge: fewer problems than the %lld asked for (--count)\n", count);
     std::fprintf(stderr, "found %lld, tested %lld\n", found, tested);
     return complete ? 0 : 1;
 }
@@ -124,9 +157,9 @@ void register_merge_command(CLI::App& app) {
         "Put the shards of one generate run together: the problems one process would write");
     cmd->add_option("files", o->files,
                     "Shard files from generate --shard, or - for standard input");
-    cmd->add_option("--count", o->count,
+    cmd->add_option("-n,--count", o->count,
                     "Positions wanted, as generate's --count (default: every one found)");
     cmd->add_option("--format", o->format, "epd (default), pgn, popeye or html, as for generate");
-    cmd->add_option("--output", o->output, "Write the file here (default: standard output)");
+    cmd->add_option("-o,--output", o->output, "Write the file here (default: standard output)");
     cmd->callback([o] { set_command_status(run_merge(*o)); });
 }

@@ -2,31 +2,26 @@
 
 #include <cstdio>
 
+#include "notation/utf8.h"
+
 std::string escape_control_bytes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            out += hex;
-        }
-    }
-    return out;
+    return escape_for_message(text);
 }
 
 std::string quoted(const std::string& text) {
     constexpr std::size_t limit = 60;
-    return "\"" + (text.size() > limit ? text.substr(0, limit) + "..." : text) + "\"";
+    // Cut between characters, not inside one. Appended piece by piece: GCC 12 warns wrongly
+    // (-Wrestrict) about "\"" + std::string.
+    std::size_t cut = text.size();
+    if (cut > limit) {
+        cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    }
+    std::string out = "\"";
+    out.append(text, 0, cut);
+    if (cut < text.size()) out += "...";
+    out += '"';
+    return out;
 }
 
 int report_error(std::string_view message) {

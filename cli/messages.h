@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Control bytes of text shown escaped (\n, \r, \t, \x00, \x1b, ...), so that a message that
-// quotes its input stays on one line, shows every byte and sends nothing to the terminal.
+// Control bytes of text shown escaped (\n, \r, \t, \x00, \x1b, ...), and so are C1 controls
+// and bytes that are no UTF-8, so that a message that quotes its input stays on one line,
+// shows every byte, is UTF-8 text and sends nothing to the terminal (escape_for_message).
 std::string escape_control_bytes(std::string_view text);
 
 // text in double quotes for a message; one longer than 60 characters cut there, with "...".

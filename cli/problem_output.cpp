@@ -38,7 +38,7 @@ std::string popeye_record(const Problem& problem, int depth, int number,
         p, depth, number == 1,
         "Mate in " + std::to_string(depth) + " Test " + std::to_string(number),
         moves_text(p, moves_by_text(p, problem.key_moves), write_standard_san));
-    if (analysis) text += "Remark Themes " + themes_text(*analysis) + "\n";
+    if (analysis) text += popeye_remark("Themes " + themes_text(*analysis));
     return text;
 }
 

@@ -209,8 +209,8 @@ int run_solve(const SolveOptions& o) {
             // The source's lines go after what the rule found, before the men.
             text.insert(text.find("Pieces\n"), write_popeye_source(source));
             if (has_keys && o.themes)
-                text += "Remark Themes " + themes_text(analyse_problem(p, n, false, known)) + "\n";
-            if (!illegal.empty()) text += "Remark Illegal: " + illegal + "\n";
+                text += popeye_remark("Themes " + themes_text(analyse_problem(p, n, false, known)));
+            if (!illegal.empty()) text += popeye_remark("Illegal: " + illegal);
             return std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0;
         }
         // One analysis gives all that is asked for, from what the rule found.
@@ -281,7 +281,12 @@ int run_solve(const SolveOptions& o) {
                 return false;
             },
             error);
-        if (!answered) return fail(error);
+        if (!answered) {
+            // What was written stays a whole file for Popeye, which reads nothing of an open
+            // problem.
+            if (popeye && number > 0) std::fputs(popeye_end, stdout);
+            return fail(error);
+        }
     }
     if (popeye && number > 0 && (std::fputs(popeye_end, stdout) == EOF || std::fflush(stdout) != 0))
         return fail(cannot_write);
@@ -301,7 +306,7 @@ void register_solve_command(CLI::App& app) {
     };
     CLI::App* cmd = app.add_subcommand(
         "solve", "Key moves of FEN/EPD positions, one EPD line each, for the side to move");
-    cmd->add_option("--depth", o->depth, depth_help());
+    cmd->add_option("-d,--depth", o->depth, depth_help());
     cmd->add_option("--rule", o->rule,
                     "standard: mate in at most N against every defence (default); "
                     "generator: the generator's exactly-N rule with the filters");

@@ -1,7 +1,8 @@
 // libFuzzer target for the shard reader and merge. Whatever the bytes, read_shards and
 // merge_shards answer without a fault and refuse with a message; what they accept is sound:
 // every record's board reads and its key moves are moves of it, a shard written again reads
-// back the same, and a merge lists the candidates of one run once each, in sequence order.
+// back the same (its repeat too), and a merge lists the candidates of one run once each, in
+// sequence order, and a repeat of the sequence within the run.
 //
 // Byte 0 picks the mode. Even: the rest is the text of shard files, as merge reads it. Odd:
 // the rest is the records of one shard, a line each (board text, a tab, key moves), written
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,9 @@ namespace {
 
 bool same(const Shard& a, const Shard& b) {
     if (!a.header.same_run(b.header) || a.header.k != b.header.k ||
-        a.accepted.size() != b.accepted.size())
+        a.accepted.size() != b.accepted.size() || a.repeat.has_value() != b.repeat.has_value() ||
+        (a.repeat && (a.repeat->first_repeat != b.repeat->first_repeat ||
+                      a.repeat->period != b.repeat->period)))
         return false;
     for (std::size_t i = 0; i < a.accepted.size(); ++i)
         if (a.accepted[i].index != b.accepted[i].index ||
@@ -53,11 +57,15 @@ void check_accepted(const std::vector<Shard>& shards, std::string_view text) {
     }
     ShardHeader run;
     std::vector<AcceptedCandidate> merged;
+    std::optional<SequenceRepeat> repeat;
     std::string error;
-    if (!merge_shards(shards, run, merged, error)) {
+    if (!merge_shards(shards, run, merged, repeat, error)) {
         if (error.empty()) fault("merge refused without a message", text);
         return;
     }
+    if (repeat && (repeat->period < 1 || repeat->period > repeat->first_repeat ||
+                   repeat->first_repeat >= run.max_tested))
+        fault("a repeat outside the run", text);
     for (std::size_t i = 0; i < merged.size(); ++i)
         if (merged[i].index < 0 || merged[i].index >= run.max_tested ||
             (i > 0 && merged[i].index <= merged[i - 1].index))

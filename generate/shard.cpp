@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "core/types.h"
+#include "generate/material.h"
 #include "notation/fen.h"
 #include "notation/system_notation.h"
 #include "problem/depths.h"
+#include "problem/directmate.h"
 
 namespace {
 
@@ -89,15 +91,33 @@ std::size_t word_count(std::string_view text) {
     return words;
 }
 
-// What merge writes of a record must be sound: a board the reader takes and key moves that
-// are legal moves of it, as many as named.
-std::string record_fault(const AcceptedCandidate& c) {
+// What merge writes of a record must be sound: a board the reader takes, holding the men of
+// the run's material (the first word of its settings) and no others, and key moves that are
+// legal moves of it, as many as named, each once, each forcing mate within the run's depth.
+// Whether the keys are every key the run's rule gives is left to the closing check: finding
+// them costs the search again.
+std::string record_fault(const AcceptedCandidate& c, const ShardHeader& h) {
     Position p;
     std::string why;
     if (!read_fen(c.board_text, p, why)) return "its board is no position: " + why;
+    const std::string signature = h.settings.substr(0, h.settings.find(' '));
+    PieceCounts counts{};
+    if (!parse_material(signature, counts, why)) return "the run's settings name no material";
+    PieceCounts men{};
+    for (const PieceCode code : p.board) ++men[code + 6];
+    men[6] = counts[6] = 0;
+    if (men != counts) return "its men are not the run's material " + signature;
     const std::vector<Move> keys = moves_by_text(p, c.key_moves);
     if (keys.empty() || keys.size() != word_count(c.key_moves))
         return "its key moves are not moves of its board";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string name = write_system_move(keys[i], p);
+        if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), keys[i]) !=
+            keys.begin() + static_cast<std::ptrdiff_t>(i))
+            return "its key move " + name + " is named twice";
+        if (!move_mates_within(p, keys[i], h.depth))
+            return "its key move " + name + " does not force mate in " + std::to_string(h.depth);
+    }
     return {};
 }
 
@@ -140,13 +160,27 @@ bool read_one(ShardLines& in, Shard& shard, std::string& error) {
 
     for (std::string_view line;;) {
         if (!in.next(line)) return fault("the file ends before its last line: not finished");
+        if (line.substr(0, 7) == "repeat ") {
+            const std::string_view numbers = line.substr(7);
+            const std::size_t space = numbers.find(' ');
+            SequenceRepeat r;
+            // The first repeat starts where candidate FIRST - PERIOD started, and it comes
+            // before the share's end.
+            if (shard.repeat || space == numbers.npos ||
+                !number_of(numbers.substr(0, space), r.first_repeat) ||
+                !number_of(numbers.substr(space + 1), r.period) || r.period < 1 ||
+                r.period > r.first_repeat || r.first_repeat >= end)
+                return fault("damaged: not a repeat within the share");
+            shard.repeat = r;
+            continue;
+        }
         if (line.substr(0, 4) == "end ") {
             const std::string expected =
                 std::to_string(shard.accepted.size()) + " " + hex16(in.check_before);
             if (line.substr(4) != expected) return fault("damaged: the closing check differs");
             // Checked only now: a cut or edited file says so first.
             for (std::size_t i = 0; i < shard.accepted.size(); ++i)
-                if (const std::string why = record_fault(shard.accepted[i]); !why.empty()) {
+                if (const std::string why = record_fault(shard.accepted[i], h); !why.empty()) {
                     error = "line " + std::to_string(in.line - shard.accepted.size() + i) +
                             ": damaged: candidate " + std::to_string(shard.accepted[i].index) +
                             ": " + why;
@@ -158,6 +192,7 @@ bool read_one(ShardLines& in, Shard& shard, std::string& error) {
         AcceptedCandidate c;
         if (tab1 == line.npos || tab2 == line.npos || !number_of(line.substr(0, tab1), c.index))
             return fault("damaged: not an accepted candidate");
+        if (shard.repeat) return fault("damaged: a record after the repeat line");
         if (c.index < first || c.index >= end ||
             (!shard.accepted.empty() && c.index <= shard.accepted.back().index))
             return fault("damaged: candidate " + std::to_string(c.index) + " out of order");
@@ -195,6 +230,9 @@ std::string write_shard(const Shard& shard) {
                        std::to_string(first) + " " + std::to_string(end) + "\n";
     for (const AcceptedCandidate& c : shard.accepted)
         text += std::to_string(c.index) + "\t" + c.board_text + "\t" + c.key_moves + "\n";
+    if (shard.repeat)
+        text += "repeat " + std::to_string(shard.repeat->first_repeat) + " " +
+                std::to_string(shard.repeat->period) + "\n";
     text += "end " + std::to_string(shard.accepted.size()) + " " +
             hex16(fnv1a_on(fnv1a_start, text)) + "\n";
     return text;
@@ -229,7 +267,9 @@ bool read_shards(std::string_view text, std::vector<Shard>& shards, std::string&
 }
 
 bool merge_shards(std::vector<Shard> shards, ShardHeader& run,
-                  std::vector<AcceptedCandidate>& accepted, std::string& error) {
+                  std::vector<AcceptedCandidate>& accepted, std::optional<SequenceRepeat>& repeat,
+                  std::string& error) {
+    repeat.reset();
     if (shards.empty()) {
         error = "no shard";
         return false;
@@ -263,6 +303,14 @@ bool merge_shards(std::vector<Shard> shards, ShardHeader& run,
         if (i > 0 && h.k == shards[i - 1].header.k) {
             error = name(h) + " is given twice";
             return false;
+        }
+        if (const std::optional<SequenceRepeat>& r = shards[i].repeat; r) {
+            if (repeat &&
+                (repeat->first_repeat != r->first_repeat || repeat->period != r->period)) {
+                error = name(h) + " tells another repeat of the sequence than the shards before it";
+                return false;
+            }
+            repeat = r;
         }
     }
     for (int k = 1, i = 0; k <= run.n; ++k) {

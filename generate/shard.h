@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,8 @@
 //   settings <the rest of the run's settings, one canonical text>
 //   candidates FIRST END
 //   <index>\t<board text>\t<key moves>     one line per accepted candidate, in order
+//   repeat FIRST PERIOD                    only when the classic sequence repeats before the
+//                                          share ends (see SequenceRepeat)
 //   end <lines above> <FNV-1a 64 of everything before this line, 16 hex digits>
 // The last line is written only for a finished share, so a cut or edited file is refused.
 
@@ -44,6 +47,9 @@ struct ShardHeader {
 struct Shard {
     ShardHeader header;
     std::vector<AcceptedCandidate> accepted;  // in sequence order, within the share
+    // Where the run's classic sequence repeats, when the share reaches it (last_accepted is
+    // not kept: merge sees every record).
+    std::optional<SequenceRepeat> repeat;
 };
 
 // Candidates [first, end) of the first max_tested: shard k of n gets an even, contiguous
@@ -68,8 +74,9 @@ bool read_shards(const ShardLineSource& source, std::vector<Shard>& shards, std:
 // The same for a whole text, whose lines end with LF, CR LF or a lone CR.
 bool read_shards(std::string_view text, std::vector<Shard>& shards, std::string& error);
 
-// The problems of one run in sequence order, from one of each of its shards. Refuses
-// shards of different runs (also of different generators), a missing share and a share given
-// twice.
+// The problems of one run in sequence order, from one of each of its shards, and where its
+// sequence repeats when a shard tells it. Refuses shards of different runs (also of different
+// generators), a missing share, a share given twice and shards that tell different repeats.
 bool merge_shards(std::vector<Shard> shards, ShardHeader& run,
-                  std::vector<AcceptedCandidate>& accepted, std::string& error);
+                  std::vector<AcceptedCandidate>& accepted, std::optional<SequenceRepeat>& repeat,
+                  std::string& error);

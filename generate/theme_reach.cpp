@@ -123,6 +123,19 @@ const std::vector<ThemeRule>& theme_rules() {
          "a king gives no check, and White has one man besides it"},
         {"sacrifice", "", W::one_white_man_at_most,
          "once White's one man besides its king is taken, White cannot mate"},
+        // What White's men can never do. A man that checks only by standing next to the king
+        // or by a line cannot reach a king walled in by its own men; along a rank only rooks
+        // and queens check; and the position before a White move has no check in it, so a
+        // man that has not moved can check only through a line that the move opened.
+        {"smotheredMate", "", W::no_white_knight,
+         "only a knight checks a king whose every neighbour holds its own men, and White has "
+         "no knight nor a pawn that can promote to one in time"},
+        {"backRankMate", "", W::no_white_rook_or_queen,
+         "only a rook or a queen checks along a rank, and White has none nor a pawn that can "
+         "promote to one in time"},
+        {"discoveredCheck", "", W::no_white_line_piece_before_the_last_move,
+         "only a queen, rook or bishop checks through a line a move opened, and White has none "
+         "nor a pawn that can promote to one before its last move"},
         {"", "economical", W::one_white_man_at_most,
          "without White's one man besides its king, White cannot mate"},
         {"miniature", "", W::more_than_seven_men, "the run's material is more than 7 men"},
@@ -133,12 +146,25 @@ const std::vector<ThemeRule>& theme_rules() {
     return rules;
 }
 
+namespace {
+
+// Whether a White pawn of a run can have promoted by White's move-th move: a pawn stands on
+// the seventh rank at the closest, on the sixth with --no-seventh-rank-pawns, and none of its
+// steps can be skipped.
+bool may_promote_by(const RunSettings& s, int move) {
+    return s.counts[pawn + 6] > 0 && move >= (s.no_seventh_rank_pawns ? 2 : 1);
+}
+
+}  // namespace
+
 bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
     int white_pawns = s.counts[pawn + 6], black_men = 0, white_men = 0;
     for (int code = pawn; code <= queen; ++code) {
         black_men += std::max(0, s.counts[-code + 6]);
         white_men += std::max(0, s.counts[code + 6]);
     }
+    const int knights = s.counts[knight + 6], bishops = s.counts[bishop + 6];
+    const int rooks_and_queens = s.counts[rook + 6] + s.counts[queen + 6];
     // Every man of the material is placed, and each king.
     const int men = 2 + black_men + white_men;
     switch (rule.when) {
@@ -174,6 +200,13 @@ bool theme_rule_holds(const ThemeRule& rule, const RunSettings& s) {
             return black_men <= 2;
         case W::one_white_man_at_most:
             return white_men <= 1;
+        // A mate of the solution comes at White's last move at the latest.
+        case W::no_white_knight:
+            return knights == 0 && !may_promote_by(s, s.depth);
+        case W::no_white_rook_or_queen:
+            return rooks_and_queens == 0 && !may_promote_by(s, s.depth);
+        case W::no_white_line_piece_before_the_last_move:
+            return bishops + rooks_and_queens == 0 && !may_promote_by(s, s.depth - 1);
         case W::seven_men_at_most:
             return men <= 7;
         case W::eight_to_twelve_men:

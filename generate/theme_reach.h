@@ -30,6 +30,11 @@ enum class ThemeRuleWhen {
     one_black_man_at_most,
     two_black_men_at_most,
     one_white_man_at_most,
+    // White has no man of these kinds, and no pawn that can promote to one in time: by the
+    // last move of the stipulation, or for a line piece by the move before it.
+    no_white_knight,
+    no_white_rook_or_queen,
+    no_white_line_piece_before_the_last_move,
     seven_men_at_most,
     eight_to_twelve_men,
     more_than_seven_men,

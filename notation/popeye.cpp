@@ -59,13 +59,31 @@ std::string problem_caption(const Position& position, int depth) {
     return caption;
 }
 
+std::string popeye_remark(const std::string& text) {
+    const std::string command = "Remark ";
+    const std::size_t room = popeye_line_limit - command.size();
+    std::string lines;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.size();
+        if (end - begin > room) {
+            // The last blank that leaves the line within the limit; none: cut the word.
+            const std::size_t blank = text.rfind(' ', begin + room);
+            end = blank != std::string::npos && blank > begin ? blank : begin + room;
+        }
+        lines += command + text.substr(begin, end - begin) + "\n";
+        begin = end;
+        while (begin < text.size() && text[begin] == ' ') ++begin;
+    }
+    return lines;
+}
+
 std::string write_popeye_problem(const Position& position, int depth, bool first,
                                  const std::string& title, const std::string& keys) {
     std::string text = first ? "BeginProblem\n" : "NextProblem\n";
     if (!title.empty()) text += "Title " + title + "\n";
-    text += "Remark " + problem_caption(position, depth) + " Forsyth " +
-            write_fen_fields(position) + "\n";
-    if (!keys.empty()) text += "Remark Key " + keys + "\n";
+    text +=
+        popeye_remark(problem_caption(position, depth) + " Forsyth " + write_fen_fields(position));
+    if (!keys.empty()) text += popeye_remark("Key " + keys);
     text += "Pieces\n";
     text += "  White" + men_of(position, 1) + "\n";
     text += "  Black" + men_of(position, -1) + "\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ std::string problem_caption(const Position& position, int depth);
 
 // One problem as a Popeye input problem, from its first command to the line before
 // NextProblem or EndProblem: BeginProblem (first) or NextProblem (any later problem), the
-// title, a remark with the caption and the board text, a remark with the keys when given,
+// title, a remark with the caption and the board text, a remark with the keys when given
+// (over several Remark lines when long),
 // Pieces White ... Black ... (king, queens, rooks, bishops, knights as S, pawns; each kind's
 // squares in board order), Stipulation #depth and, as needed, one Option line: HalfDuplex
 // when Black is to move (the side to move mates), EnPassant with the double step just played
@@ -23,6 +25,14 @@ std::string problem_caption(const Position& position, int depth);
 // castling squares that have no castling right.
 std::string write_popeye_problem(const Position& position, int depth, bool first,
                                  const std::string& title, const std::string& keys);
+
+// The longest line written for Popeye, which stops reading a file at a line longer than
+// it takes (a little over 256 characters), solving nothing from there on.
+constexpr std::size_t popeye_line_limit = 250;
+
+// text as one or more Remark lines, each within popeye_line_limit: split between words, a
+// word too long for a line cut.
+std::string popeye_remark(const std::string& text);
 
 // The lines that carry a problem's source into a Popeye problem, from the EPD operations kept
 // of its input line (the id goes into the title): "Author" with each author operation,

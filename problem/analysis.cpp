@@ -7,6 +7,7 @@
 
 #include "core/attacks.h"
 #include "core/checkmate.h"
+#include "core/flights.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/sides.h"
@@ -165,14 +166,14 @@ ThemeSet mate_themes(const Position& p, Move move) {
     return themes;
 }
 
-// The squares the king of the side to move can go to.
-Bitboard flights(Position& p) {
-    const int k = king_square(p, p.side_to_move);
-    Bitboard squares = 0;
-    // A castling takes the king two files away, to no square next to it.
-    for (const Move m : MoveList(p))
-        if (move_from(m) == k && !is_castling(p, m)) squares |= square_bit[move_to(m)];
-    return squares;
+// The squares next to the king of attacker's opponent that it could step to if it were to
+// move now: free of its own men and of the attacker's king, and attacked by no man of the
+// attacker. A castling takes the king two files away, to no square next to it. Worked out from
+// the attacks, not by playing the king's moves: before the key, with the side to move in
+// check, the other side to move is no position.
+Bitboard flights(const Position& p, Side attacker) {
+    const Bitboard squares = attacker == white ? king_flights<white>(p) : king_flights<black>(p);
+    return squares & square_clear[king_square(p, attacker)];
 }
 
 // Whether at least two of the side to move's moves force mate within moves.
@@ -212,8 +213,8 @@ ThemeSet key_themes(Position& p, Move key) {
     if (promoted && promoted != 1) themes |= ThemeSet{1} << under_promotion;
     if (move_is_ep(key)) themes |= ThemeSet{1} << en_passant;
 
-    Position before = passed_position(p);
-    const Bitboard flights_before = flights(before);
+    const Side attacker = p.side_to_move;
+    const Bitboard flights_before = flights(p, attacker);
     const UndoRecord undo = make_move(p, key);
     if (king_attacked(p, p.side_to_move) != 0)
         themes |= ThemeSet{1} << check;
@@ -223,7 +224,7 @@ ThemeSet key_themes(Position& p, Move key) {
     // behind that pawn, not on its square.
     for (const Move reply : MoveList(p))
         if (move_to(reply) == to || move_is_ep(reply)) themes |= ThemeSet{1} << sacrifice;
-    const Bitboard flights_after = flights(p);
+    const Bitboard flights_after = flights(p, attacker);
     unmake_move(p, key, undo);
     if (flights_after & ~flights_before) themes |= ThemeSet{1} << flight_giving;
     if (flights_before & ~flights_after) themes |= ThemeSet{1} << flight_taking;

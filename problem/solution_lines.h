@@ -23,10 +23,10 @@ struct Solution {
 };
 
 // The solution as people read it, for a position that the exact-mate test accepts as a mate in
-// exactly depth (up to deepest_depth): then the keys are the search's key moves, in the same order,
-// and every line runs to mate in exactly depth moves. For other positions the tree still shows
-// every forced mate within depth, or no key at all. Decides nothing about acceptance. The
-// position is unchanged on return.
+// exactly depth (up to deepest_depth): then the keys are the search's key moves, in the same
+// order, and every line runs to mate in exactly depth moves. For other positions the tree
+// still shows every forced mate within depth, or no key at all. Decides nothing about
+// acceptance. The position is unchanged on return.
 Solution solution_lines(Position& position, int depth);
 
 // The tree under one White move of position known to force mate within moves moves, as

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-floors=(core notation problem generate render "ui cli")
+floors=(core notation problem generate "render web" "ui cli")
 
 floor_of() {
   local i

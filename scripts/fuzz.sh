@@ -9,11 +9,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target board_text_fuzz search_fuzz shard_fuzz standard_san_fuzz
+cmake --build --preset fuzz -j"$(nproc)" --target board_text_fuzz search_fuzz shard_fuzz standard_san_fuzz text_fuzz
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in board_text search shard standard_san; do
+for target in board_text search shard standard_san text; do
   mkdir -p "$scratch/$target"
   echo "fuzzing $target for $seconds s"
   status=0

@@ -122,19 +122,9 @@
     this.everSolved = false;
     this.timers = [];
     var self = this;
-    this.ground = Chessground(element.querySelector(".board"), {
-      fen: data.positions[0][0].split(" ")[0],
-      orientation: data.solver,
-      coordinates: true,
-      animation: {enabled: true, duration: 150},
-      highlight: {lastMove: true, check: true},
-      premovable: {enabled: false},
-      drawable: {enabled: false},
-      movable: {free: false, showDests: true, events: {after: function (from, to) {
-        self.moved(from, to);
-      }}},
-      draggable: {enabled: true, showGhost: true}
-    });
+    // The board is drawn once it comes near the view (see attach); until then the diagram
+    // drawn by the styles stands in its place.
+    this.ground = null;
     element.querySelector(".restart").addEventListener("click", function () { self.restart(); });
     element.querySelector(".take-back").addEventListener("click", function () { self.takeBack(); });
     element.querySelector(".hint").addEventListener("click", function () { self.hint(); });
@@ -157,6 +147,26 @@
     this.restart();
   }
 
+  // Draws the playable board over the static diagram, as the board now stands.
+  Problem.prototype.attach = function () {
+    if (this.ground) return;
+    var self = this;
+    this.element.classList.add("live");
+    this.ground = Chessground(this.element.querySelector(".board"), {
+      fen: this.board.placement(),
+      orientation: this.data.solver,
+      coordinates: true,
+      animation: {enabled: true, duration: 150},
+      highlight: {lastMove: true, check: true},
+      premovable: {enabled: false},
+      drawable: {enabled: false},
+      movable: {free: false, showDests: true, events: {after: function (from, to) {
+        self.moved(from, to);
+      }}},
+      draggable: {enabled: true, showGhost: true}
+    });
+    this.show(this.board, this.shown.lastMove, this.shown.check, this.shown.movable);
+  };
   Problem.prototype.solverName = function () {
     return this.data.solver === "white" ? "White" : "Black";
   };
@@ -173,7 +183,9 @@
   };
   Problem.prototype.show = function (board, lastMove, check, movable) {
     this.board = board;
+    this.shown = {lastMove: lastMove, check: check, movable: movable};
     this.element.dataset.fen = board.fen();
+    if (!this.ground) return;
     var node = this.data.positions[this.node];
     this.ground.set({
       fen: board.placement(),
@@ -241,8 +253,9 @@
   };
   Problem.prototype.play = function (key) {
     var self = this;
-    var answer = this.data.positions[this.node][2][key];
-    if (!answer) return this.showNode("");
+    var packed = this.data.positions[this.node][2][key];
+    if (!packed) return this.showNode("");
+    var answer = packed.split("|");
     this.clearTimers();
     this.hintText.hidden = true;
     var number = this.number();
@@ -267,7 +280,7 @@
       this.later(replyDelay, function () {
         self.history.push({node: self.node, board: self.nodeBoard, replySan: replySan,
                            replyMove: keySquares(reply)});
-        self.node = answer[6];
+        self.node = Number(answer[6]);
         self.nodeBoard = afterReply;
         self.showNode();
         var left = self.data.depth - self.history.length;
@@ -276,7 +289,9 @@
       });
       return;
     }
-    this.status.textContent = answer[6] + ".";
+    var sentence = number + san + "? " + (replySan ? replySan + "! " : "") +
+                   reasons[Number(answer[6])];
+    this.status.textContent = sentence + ".";
     if (reply) {
       this.later(replyDelay, function () {
         self.show(afterReply, keySquares(reply), /[+#]$/.test(replySan), false);
@@ -284,13 +299,24 @@
     }
     this.later(takeBackDelay, function () {
       self.showNode();
-      self.status.textContent = answer[6] + ". Taken back: try again.";
+      self.status.textContent = sentence + ". Taken back: try again.";
     });
   };
 
   var data = JSON.parse(document.getElementById("problem-data").textContent);
+  var reasons = data.reasons;
   var elements = document.querySelectorAll(".problem");
-  for (var i = 0; i < elements.length; i++) problems.push(new Problem(elements[i], data[i]));
+  for (var i = 0; i < elements.length; i++) problems.push(new Problem(elements[i], data.problems[i]));
   showSolvedCount();
+  // A board is made playable when it comes within a screen or so of the view: a page of a
+  // thousand problems opens at once, and a board is ready before it can be reached.
+  var observer = new IntersectionObserver(function (entries) {
+    entries.forEach(function (entry) {
+      if (!entry.isIntersecting) return;
+      observer.unobserve(entry.target);
+      problems[Number(entry.target.dataset.number) - 1].attach();
+    });
+  }, {rootMargin: "1200px 0px"});
+  problems.forEach(function (p) { observer.observe(p.element); });
   document.body.classList.add("ready");
 })();

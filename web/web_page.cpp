@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "core/makemove.h"
 #include "notation/coordinates.h"
@@ -112,24 +113,30 @@ std::string title_of(const std::vector<PageProblem>& problems) {
     return "Mate in " + std::to_string(low) + " to " + std::to_string(high) + ": " + count;
 }
 
-// "1. Qe4? Nxg6! refutes it", "2. Rd1? Kb7! no mate in 1 after this", "1. Qb6? stalemate": what
-// the status says of a wrong move, numbered as the solution numbers the solver's moves.
-std::string wrong_move_sentence(const PageProblem& problem, int moves_left, const std::string& san,
-                                const std::string& reply_san, const MoveVerdict& verdict) {
-    const int number = problem.depth - moves_left + 1;
-    std::string text =
-        std::to_string(number) + (problem.start.side_to_move == white ? ". " : "... ") + san + "? ";
-    if (!reply_san.empty()) text += reply_san + "! ";
-    return text + wrong_move_reason(verdict);
-}
+// The reasons wrong moves fail, each written once for the whole page and named by its index.
+class ReasonTable {
+  public:
+    int index(const std::string& reason) {
+        const auto [at, added] = indices_.try_emplace(reason, static_cast<int>(reasons_.size()));
+        if (added) reasons_.push_back(reason);
+        return at->second;
+    }
+    const std::vector<std::string>& reasons() const { return reasons_; }
+
+  private:
+    std::map<std::string, int> indices_;
+    std::vector<std::string> reasons_;
+};
 
 // The problem's data for the page's script: its depth, the solver's side and every position the
-// reader can reach, each as [FEN fields, hint square, {move key: answer}]. An answer is
-//   ["r", SAN, change, reply key, reply SAN, reply change, index of the next position]  right,
-//   ["s", SAN, change]                                                                   mates,
-//   ["w", SAN, change, reply key, reply SAN, reply change, sentence]                     wrong,
-// with empty reply fields for a wrong move that leaves the defender no move (stalemate).
-void append_problem_data(std::string& out, const PageProblem& problem) {
+// reader can reach, each as [FEN fields, hint square, {move key: answer}]. An answer is one text
+// of fields joined by "|":
+//   r|SAN|change|reply key|reply SAN|reply change|index of the next position    right,
+//   s|SAN|change                                                                 mates,
+//   w|SAN|change|reply key|reply SAN|reply change|index of the reason            wrong,
+// with empty reply fields for a wrong move that leaves the defender no move (stalemate). The
+// page words a wrong move as "1. Qe4? Nxg6! refutes it": number, SAN, reply, reason.
+void append_problem_data(std::string& out, const PageProblem& problem, ReasonTable& reasons) {
     const std::vector<ReachedPosition> reached = reachable_positions(problem.start, problem.depth);
     out += "{\"depth\":" + std::to_string(problem.depth) + ",\"solver\":\"" +
            (problem.start.side_to_move == white ? "white" : "black") + "\",\"positions\":[";
@@ -148,42 +155,30 @@ void append_problem_data(std::string& out, const PageProblem& problem) {
             if (!first) out += ',';
             first = false;
             append_json(out, move_key(answer.move));
-            const std::string san = write_standard_san(answer.move, p);
-            const UndoRecord undo = make_move(p, answer.move);
+            out += ':';
             const MoveVerdict& verdict = answer.verdict;
-            const char* kind = verdict.reason == MoveVerdict::solved ? "s"
-                               : verdict.is_right()                  ? "r"
-                                                                     : "w";
-            out += ":[\"";
-            out += kind;
-            out += "\",";
-            append_json(out, san);
-            out += ',';
-            append_json(out, change_text(node.position, p));
+            std::string fields = verdict.reason == MoveVerdict::solved ? "s|"
+                                 : verdict.is_right()                  ? "r|"
+                                                                       : "w|";
+            fields += write_standard_san(answer.move, p) + '|';
+            const UndoRecord undo = make_move(p, answer.move);
+            fields += change_text(node.position, p);
             if (verdict.reason != MoveVerdict::solved) {
-                out += ',';
-                std::string reply_san;
                 if (verdict.reply == no_move) {
-                    out += "\"\",\"\",\"\"";
+                    fields += "|||";
                 } else {
                     const Position after_move = p;
-                    append_json(out, move_key(verdict.reply));
-                    out += ',';
-                    reply_san = write_standard_san(verdict.reply, p);
-                    append_json(out, reply_san);
-                    out += ',';
+                    fields += '|' + move_key(verdict.reply) + '|' +
+                              write_standard_san(verdict.reply, p) + '|';
                     const UndoRecord reply_undo = make_move(p, verdict.reply);
-                    append_json(out, change_text(after_move, p));
+                    fields += change_text(after_move, p);
                     unmake_move(p, verdict.reply, reply_undo);
                 }
-                out += ',';
-                if (verdict.is_right())
-                    out += std::to_string(answer.next);
-                else
-                    append_json(out, wrong_move_sentence(problem, node.moves_left, san, reply_san,
-                                                         verdict));
+                fields += '|' + std::to_string(verdict.is_right()
+                                                   ? answer.next
+                                                   : reasons.index(wrong_move_reason(verdict)));
             }
-            out += ']';
+            append_json(out, fields);
             unmake_move(p, answer.move, undo);
         }
         out += "}]";
@@ -220,6 +215,10 @@ void append_print_layout(std::string& out, const PageLayout& layout) {
     out += "<style>@page{size:" + std::string(letter ? "letter" : "A4") +
            ";margin:" + std::to_string(static_cast<int>(margin)) +
            "mm}:root{--print-columns:" + std::to_string(columns) + ";--print-board:" + size +
+           ";--print-title:" +
+           (columns <= 2   ? "10pt"
+            : columns == 3 ? "8.5pt"
+                           : "7pt") +
            "}</style>\n";
 }
 
@@ -320,12 +319,18 @@ std::string write_web_page(const std::vector<PageProblem>& problems, const PageL
         append_solution(out, problems[i]);
         out += "</div>\n";
     }
-    out += "</section>\n<script type=\"application/json\" id=\"problem-data\">[";
+    std::string data;
+    ReasonTable reasons;
     for (std::size_t i = 0; i < problems.size(); ++i) {
-        if (i > 0) out += ",\n";
-        append_problem_data(out, problems[i]);
+        if (i > 0) data += ",\n";
+        append_problem_data(data, problems[i], reasons);
     }
-    out += "]</script>\n<script>\n";
+    out += "</section>\n<script type=\"application/json\" id=\"problem-data\">{\"reasons\":[";
+    for (std::size_t i = 0; i < reasons.reasons().size(); ++i) {
+        if (i > 0) out += ',';
+        append_json(out, reasons.reasons()[i]);
+    }
+    out += "],\"problems\":[\n" + data + "]}</script>\n<script>\n";
     out += page_asset_board_script;
     out += "\n</script>\n<script>\n";
     out += page_asset_page_js;

@@ -186,7 +186,10 @@ TEST(BookCommand, TitleThemesAndCounts) {
     for (const std::string& title :
          {std::string("two\nlines"), std::string(201, 'x'), std::string("\xff\xfe"),
           std::string("\xc0\xaf overlong"), std::string("\xed\xa0\x80 surrogate"),
-          std::string("cut \xc3")}) {
+          std::string("cut \xc3"),
+          // Line and paragraph separators and C1 controls would break the heading too.
+          std::string("line\u2028separator"), std::string("paragraph\u2029separator"),
+          std::string("next\u0085line"), std::string("csi\u009b31m")}) {
         const ToolRun run = run_tool({"book", "--title", title, "--output", pdf}, input);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("book: --title "), std::string::npos) << run.err;
@@ -218,6 +221,10 @@ TEST(BookCommand, RefusesBadInputAndOptions) {
             {{"book", "--output", pdf},
              "kbK5/pp6/1P6/8/8/8/8/R7 w - -\nk7/8/1K6/8/8/8/8/7R w - - bm Rh8#; dm 3;\n",
              "line 2 of standard input: dm 3 is false: the shortest forced mate is in 1"},
+            // Deeper claims too: this is a mate in 4.
+            {{"book", "--output", pdf},
+             "8/3k4/8/8/8/8/8/KR5R w - - dm 5;\n",
+             "line 1 of standard input: dm 5 is false: the shortest forced mate is in 4"},
             {{"book", "--output", pdf},
              "kbK5/pp6/1P6/8/8/8/8/R7 w - - bm Ra5; dm 2;\n",
              "line 1 of standard input: bm \"Ra5\" is false: the moves that force mate in 2 are "

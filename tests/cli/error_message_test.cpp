@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "notation/utf8.h"
 #include "tests/cli/tool_runner.h"
 
 using namespace tool_test;
@@ -45,6 +47,22 @@ TEST(ErrorMessages, ControlBytesAreShownEscaped) {
          {"diagram", "--output", "unused.png", "k7/8/8/8/8/8/8/K7 w - - \x1b[31m"},
          "",
          "\\x1b[31m"},
+        // Bytes that are no UTF-8 are shown escaped too, so that the message is UTF-8 text;
+        // so is a C1 control, which some terminals obey.
+        {"bytes that are no UTF-8 in an option value",
+         {"generate", "--format", "\xff\xfe\xc3"},
+         "",
+         "\\xff\\xfe\\xc3"},
+        {"a byte-order mark past the first line",
+         {"solve", "-"},
+         "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n\xef\xbb\xbfkbK5/pp6/1P6/8/8/8/8/R7 w - -\n",
+         "'\\xef'"},
+        {"a C1 control",
+         {"generate", "--format",
+          "\xc2\x9b"
+          "31m"},
+         "",
+         "\\xc2\\x9b31m"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -54,8 +72,24 @@ TEST(ErrorMessages, ControlBytesAreShownEscaped) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         for (const char c : r.err.substr(0, r.err.size() - 1))
             EXPECT_GE(static_cast<unsigned char>(c), 0x20) << r.err;
+        EXPECT_TRUE(is_utf8(r.err)) << r.err;
         EXPECT_NE(r.err.find(row.shown), std::string::npos) << r.err;
     }
+}
+
+// A byte-order mark that an editor put at the start of an input is skipped: the first line
+// reads as without it. Anywhere else it is refused as any stray character is.
+TEST(ErrorMessages, ByteOrderMarkAtTheStartIsSkipped) {
+    const std::string line = "kbK5/pp6/1P6/8/8/8/8/R7 w - -\n";
+    const ToolRun plain = run_tool({"solve", "-"}, line);
+    const ToolRun marked = run_tool({"solve", "-"}, "\xef\xbb\xbf" + line);
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.out, plain.out);
+    const std::string pdf = temp_path("marked.pdf");
+    const ToolRun book = run_tool({"book", "--output", pdf, "-"}, "\xef\xbb\xbf" + line);
+    EXPECT_EQ(book.status, 0) << book.err;
+    std::remove(pdf.c_str());
+    EXPECT_EQ(run_tool({"solve", "-"}, line + "\xef\xbb\xbf" + line).status, 2);
 }
 
 // A reader that has gone is a failed write like any other, whatever the signal's state the

@@ -507,6 +507,8 @@ struct BadArguments {
 TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
     const BadArguments rows[] = {
         {"unknown option", {"generate", "--colour", "white"}, "--colour"},
+        {"progress every 0 seconds", {"generate", "--progress", "0"}, "--progress"},
+        {"progress not a number", {"generate", "--progress", "often"}, "--progress"},
         {"depth 0", {"generate", "--depth", "0"}, "--depth"},
         {"depth 6", {"generate", "--depth", "6"}, "--depth must be a whole number from 1 to 5"},
         {"count not a number", {"generate", "--count", "ten"}, "--count"},
@@ -603,6 +605,62 @@ TEST(GenerateCommand, StopsAtTheFirstFailedWrite) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "vornisk-cli: generate: cannot write the output\n");
     }
+}
+
+namespace {
+
+// A run of a few seconds, on any build: the sanitizers make the search many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* progress_bound = "40000";
+#else
+constexpr const char* progress_bound = "800000";
+#endif
+const std::vector<std::string> progress_run = {
+    "--material", "KQRvKN", "--depth", "2",       "--seed",       "3",
+    "--threads",  "2",      "--count", "1000000", "--max-tested", progress_bound};
+
+}  // namespace
+
+// Under a batch system or a pipe no terminal watches: --progress writes a line to standard
+// error at the interval whatever it is, with the targets, the closing line still last and the
+// problems unchanged.
+TEST(GenerateCommand, ProgressLinesWhateverStandardErrorIs) {
+    std::vector<std::string> args = {"generate"};
+    args.insert(args.end(), progress_run.begin(), progress_run.end());
+    const ToolRun plain = run_tool(args);
+    args.insert(args.end(), {"--progress", "1"});
+    const ToolRun watched = run_tool(args);
+    EXPECT_EQ(watched.status, plain.status);
+    EXPECT_EQ(watched.out, plain.out);
+    const std::vector<std::string> lines = lines_of(watched.err);
+    ASSERT_GE(lines.size(), 2u) << watched.err;
+    EXPECT_EQ(lines.back(), lines_of(plain.err).back());
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].rfind("generate: tested ", 0), 0u);
+        EXPECT_NE(lines[i].find(std::string(" of ") + progress_bound + ", found "),
+                  std::string::npos);
+        EXPECT_NE(lines[i].find(" of 1000000, "), std::string::npos);
+        EXPECT_NE(lines[i].find(" candidates/s"), std::string::npos);
+        EXPECT_EQ(lines[i].find('\033'), std::string::npos);
+        EXPECT_EQ(lines[i].find('\r'), std::string::npos);
+    }
+}
+
+// On a terminal the line that keeps being rewritten shows the targets and, once it can be
+// told, the time left.
+TEST(GenerateCommand, TerminalProgressShowsTargetAndTimeLeft) {
+    const std::string err = temp_path("terminal_progress.txt");
+    std::string command = "script -qefc \"'" + std::string(VORNISK_CLI_PATH) + "' generate";
+    for (const std::string& a : progress_run) command += " " + a;
+    command += " >/dev/null\" /dev/null > '" + err + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()) == -1, false);
+    const std::string shown = file_text(err);
+    EXPECT_NE(shown.find("\rtested "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(" of ") + progress_bound + ", found "), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(" left\033[K"), std::string::npos) << shown;
+    std::remove(err.c_str());
 }
 
 // The page of generate --format html is the one book writes of the same problems, on standard

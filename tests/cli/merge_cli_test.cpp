@@ -60,7 +60,12 @@ TEST(MergeCommand, SameAsOneProcess) {
             const ToolRun one = run_tool(with(with({"generate"}, run_args), e.generate_options));
             const ToolRun merged = run_tool(with(with({"merge"}, e.merge_options), files));
             EXPECT_EQ(merged.out, one.out);
-            EXPECT_EQ(merged.err, one.err);
+            // A count not reached is said before the closing line, which one process has.
+            const std::string short_of =
+                e.merge_options == std::vector<std::string>{"--count", "100000"}
+                    ? "merge: fewer problems than the 100000 asked for (--count)\n"
+                    : "";
+            EXPECT_EQ(merged.err, short_of + one.err);
             // Without --count nothing was asked that could stay unreached.
             EXPECT_EQ(merged.status, e.merge_options.empty() ? 0 : one.status);
         }
@@ -217,7 +222,7 @@ TEST(MergeCommand, EmptySharesEndAtOnce) {
     const ToolRun merged = run_tool(with({"merge", "--count", "100"}, files));
     EXPECT_EQ(merged.status, one.status);
     EXPECT_EQ(merged.out, one.out);
-    EXPECT_EQ(merged.err, one.err);
+    EXPECT_EQ(merged.err, "merge: fewer problems than the 100 asked for (--count)\n" + one.err);
     for (const std::string& f : files) std::remove(f.c_str());
 }
 
@@ -255,4 +260,125 @@ TEST(MergeCommand, FourShardsThroughGnuParallel) {
     EXPECT_EQ(merged.out, one.out);
     EXPECT_EQ(merged.err, one.err);
     std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+namespace {
+
+// Shards 1/2 and 2/2 of a KQvK mate-in-one run of 1000 candidates whose sequence repeats
+// from candidate 600 on, as generate writes them: the records are real problems, the second
+// share tells the repeat. Candidate 650 repeats the board of candidate 10.
+std::vector<std::string> repeating_run(const std::string& settings, long long period) {
+    const char* const a = "7k/5K2/8/8/8/8/8/4Q3 w - -";
+    const struct {
+        long long index;
+        const char* board;
+        const char* keys;
+    } records[] = {
+        {10, a, "Qh4# Qh1#"},
+        {300, "8/8/8/k7/2K5/1Q6/8/8 w - -", "Qb5#"},
+        {550, "8/8/8/8/3Q4/5K1k/8/8 w - -", "Qh8#"},
+        {650, a, "Qh4# Qh1#"},
+        {700, "2k5/8/2K5/8/8/1Q6/8/8 w - -", "Qg8#"},
+    };
+    std::vector<std::string> paths;
+    for (int k = 1; k <= 2; ++k) {
+        Shard shard;
+        shard.header = {k, 2, 7, 1000, 1, settings};
+        for (const auto& r : records) {
+            if ((r.index < 500) != (k == 1)) continue;
+            AcceptedCandidate c;
+            c.index = r.index;
+            c.board_text = r.board;
+            c.key_moves = r.keys;
+            shard.accepted.push_back(c);
+        }
+        if (k == 2) shard.repeat = SequenceRepeat{600, period, {}};
+        paths.push_back(temp_path("repeating_" + std::to_string(k) + ".shard"));
+        std::ofstream(paths.back()) << write_shard(shard);
+    }
+    return paths;
+}
+
+}  // namespace
+
+// Past the repeat of the classic sequence merge ends as one process does: a distinct run, or
+// one that accepted nothing in the whole period, stops at the repeat with the notice and
+// status 1; any other says so and goes on; a count reached before the repeat hears nothing.
+TEST(MergeCommand, EndsAtTheRepeatAsOneProcess) {
+    const std::string stops =
+        "merge: the sequence repeats from candidate 600 on (period 590 candidates): nothing "
+        "new can come\n";
+    const struct {
+        const char* name;
+        const char* settings;
+        long long period;
+        std::vector<std::string> count;
+        int problems, status;
+        std::string err;
+    } rows[] = {
+        {"distinct: nothing new", "KQvK distinct", 590, {}, 3, 1, stops + "found 3, tested 600\n"},
+        {"distinct, a count short of it",
+         "KQvK distinct",
+         590,
+         {"--count", "9"},
+         3,
+         1,
+         stops + "merge: fewer problems than the 9 asked for (--count)\nfound 3, tested 600\n"},
+        {"a count reached before the repeat",
+         "KQvK distinct",
+         590,
+         {"--count", "3"},
+         3,
+         0,
+         "found 3, tested 551\n"},
+        {"plain: goes on",
+         "KQvK",
+         590,
+         {},
+         5,
+         0,
+         "merge: the sequence repeats from candidate 600 on (period 590 candidates)\n"
+         "found 5, tested 1000\n"},
+        {"plain, nothing in the last period",
+         "KQvK",
+         40,
+         {"--count", "4"},
+         3,
+         1,
+         "merge: the sequence repeats from candidate 600 on (period 40 candidates): nothing new "
+         "can come\nmerge: fewer problems than the 4 asked for (--count)\nfound 3, tested "
+         "600\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> files = repeating_run(row.settings, row.period);
+        const ToolRun merged = run_tool(with(with({"merge"}, row.count), files));
+        EXPECT_EQ(merged.status, row.status);
+        EXPECT_EQ(merged.err, row.err);
+        EXPECT_EQ(static_cast<int>(lines_of(merged.out).size()), row.problems) << merged.out;
+        for (const std::string& f : files) std::remove(f.c_str());
+    }
+}
+
+// A shard whose share reaches the repeat writes where it is, for merge: here the last of
+// 100,000 shares of a run just past KQvK's repeat, which skips there first.
+TEST(MergeCommand, ShardTellsTheRepeat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "skips 2^32 draws: many minutes under the sanitizers";
+#endif
+    const std::string path = temp_path("repeat_share.shard");
+    ToolOptions options;
+    // A quarter of a minute alone; a busy machine can make it many times that.
+    options.kill_after_ms = 900000;
+    const ToolRun r = run_tool_with({"generate", "--seed", "7", "--material", "KQvK", "--depth",
+                                     "1", "--distinct", "--max-tested", "814610400", "--shard",
+                                     "100000/100000", "--threads", "1", "--output", path},
+                                    options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("repeats from candidate 814610045 on (period 814610044 candidates)\n"),
+              std::string::npos)
+        << r.err;
+    const std::string text = file_text(path);
+    EXPECT_NE(text.find("\nrepeat 814610045 814610044\nend "), std::string::npos);
+    std::remove(path.c_str());
 }

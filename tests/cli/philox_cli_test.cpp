@@ -128,7 +128,12 @@ TEST(PhiloxGenerate, ShardsMergeToOneProcess) {
             const ToolRun merged = run_tool(with(with({"merge"}, count), files));
             EXPECT_EQ(merged.status, one.status);
             EXPECT_EQ(merged.out, one.out);
-            EXPECT_EQ(merged.err, one.err);
+            // The closing line is one process's; a count not reached is said before it.
+            EXPECT_EQ(merged.err,
+                      (count[1] == "100000"
+                           ? "merge: fewer problems than the 100000 asked for (--count)\n"
+                           : "") +
+                          one.err);
         }
         if (n == 2) {
             // The same run on the classic generator (seed within its range) is another run.

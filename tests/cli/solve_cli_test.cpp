@@ -282,6 +282,18 @@ TEST(SolveCommand, PopeyeFormat) {
                       "Remark Themes mateIn2 quietMove sacrifice zugzwang uniqueKey dual setPlay "
                       "missingMate economical miniature\n"
                       "EndProblem\n"});
+    // Many keys: the remark goes on over lines that Popeye reads (its limit is near 256).
+    const ToolRun many = run_tool({"solve", "--format", "popeye", "--depth", "2", "--themes",
+                                   "6rk/PP1PPPnp/1N1BN2P/7R/4B3/2Q5/P3KP2/6R1 w - -"});
+    EXPECT_EQ(many.status, 0) << many.err;
+    for (const std::string& line : lines_of(many.out)) EXPECT_LE(line.size(), 250u) << line;
+    EXPECT_NE(many.out.find("Remark Key a8=Q"), std::string::npos);
+    // A bad line of standard input ends the run; the problems written before it are closed,
+    // so that Popeye solves them.
+    const ToolRun stopped =
+        run_tool({"solve", "--format", "popeye", "-"}, std::string(morphy) + "\n8/8/8 w - -\n");
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.out, run_tool({"solve", "--format", "popeye", morphy}).out);
     const ToolRun refused = run_tool({"solve", "--format", "popeye", "--tree", morphy});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");

@@ -33,14 +33,14 @@ TEST(Shard, SharesCoverTheRunEvenly) {
 // always did, and its seed stays below 2^32. Merge keeps the generators apart.
 TEST(Shard, GeneratorField) {
     Shard philox;
-    philox.header = {1, 2, 18446744073709551615ull, 10, 1, "KQvK", RandomGenerator::philox};
+    philox.header = {1, 2, 18446744073709551615ull, 10, 1, "KRBNvKPP", RandomGenerator::philox};
     AcceptedCandidate c;
     c.index = 3;
     c.board_text = "8/K1kp4/3p4/4N3/7B/7R/8/8 w - -";
     c.key_moves = "Rc3#";
     philox.accepted.push_back(c);
     Shard lcg;
-    lcg.header = {2, 2, 4294967295ull, 10, 1, "KQvK", RandomGenerator::lcg};
+    lcg.header = {2, 2, 4294967295ull, 10, 1, "KRBNvKPP", RandomGenerator::lcg};
 
     const std::string philox_text = write_shard(philox), lcg_text = write_shard(lcg);
     EXPECT_EQ(philox_text.substr(0, philox_text.find("max")),
@@ -55,7 +55,8 @@ TEST(Shard, GeneratorField) {
     EXPECT_EQ(read[1].header.generator, RandomGenerator::lcg);
     ShardHeader run;
     std::vector<AcceptedCandidate> accepted;
-    EXPECT_FALSE(merge_shards(read, run, accepted, error));
+    std::optional<SequenceRepeat> repeat;
+    EXPECT_FALSE(merge_shards(read, run, accepted, repeat, error));
     EXPECT_NE(error.find("generator"), std::string::npos) << error;
 
     lcg.header.seed = 4294967296ull;
@@ -99,6 +100,15 @@ TEST(Shard, RecordsAreCheckedWhateverTheCheckSays) {
         {"no such move", {good_record.first, "Kg3 Qh9"}, "line 8: damaged: candidate 14: its key"},
         {"no key at all", {good_record.first, ""}, "its key moves are not moves"},
         {"a move the board has not", {good_record.first, "Kh1"}, "its key moves are not moves"},
+        // Forged records that read well: the run's material and its keys are checked too.
+        {"an extra White queen",
+         {"7Q/8/8/8/Q7/5K2/8/6k1 w - -", "Qa2"},
+         "its men are not the run's material KQvK"},
+        {"a Black man the run has not", {"8/8/8/8/Q7/5K2/8/n5k1 w - -", "Qg4+"}, "material KQvK"},
+        {"a key named twice", {good_record.first, "Kg3 Qh4 Qa2 Qa2"}, "Qa2 is named twice"},
+        {"a move that is no key",
+         {good_record.first, "Kg3 Qh4 Qa2 Qb4"},
+         "Qb4 does not force mate in 2"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -129,4 +139,44 @@ TEST(Shard, EveryLineEndReadsAlike) {
         EXPECT_EQ(shards[0].accepted.at(0).board_text, good_record.first);
         EXPECT_EQ(shards[0].accepted.at(0).key_moves, good_record.second);
     }
+}
+
+// Where the classic sequence repeats, told by a shard whose share reaches it, comes back from
+// its file and out of the merge; shards that disagree, or a repeat past the share, are
+// refused.
+TEST(Shard, RepeatOfTheSequence) {
+    Shard first, second;
+    first.header = {1, 2, 7, 1000, 1, "KQvK"};
+    second.header = {2, 2, 7, 1000, 1, "KQvK"};
+    second.repeat = SequenceRepeat{600, 590, {}};
+    const std::string text = write_shard(second);
+    EXPECT_NE(text.find("\nrepeat 600 590\nend 0 "), std::string::npos) << text;
+    EXPECT_EQ(write_shard(first).find("repeat"), std::string::npos);
+    std::vector<Shard> read;
+    std::string error;
+    ASSERT_TRUE(read_shards(write_shard(first) + text, read, error)) << error;
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FALSE(read[0].repeat);
+    ASSERT_TRUE(read[1].repeat);
+    EXPECT_EQ(read[1].repeat->first_repeat, 600);
+    EXPECT_EQ(read[1].repeat->period, 590);
+    ShardHeader run;
+    std::vector<AcceptedCandidate> accepted;
+    std::optional<SequenceRepeat> repeat;
+    ASSERT_TRUE(merge_shards(read, run, accepted, repeat, error)) << error;
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(repeat->first_repeat, 600);
+
+    first.repeat = SequenceRepeat{600, 591, {}};
+    first.header.max_tested = second.header.max_tested = 2000;
+    read.clear();
+    ASSERT_TRUE(read_shards(write_shard(first) + write_shard(second), read, error)) << error;
+    EXPECT_FALSE(merge_shards(read, run, accepted, repeat, error));
+    EXPECT_NE(error.find("repeat"), std::string::npos) << error;
+
+    // Shard 1/2 of 1000 candidates ends at 500: it cannot have seen a repeat at 600.
+    first.header.max_tested = 1000;
+    read.clear();
+    EXPECT_FALSE(read_shards(write_shard(first), read, error));
+    EXPECT_NE(error.find("repeat"), std::string::npos) << error;
 }

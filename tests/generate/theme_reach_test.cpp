@@ -71,6 +71,20 @@ TEST(ThemeReach, RefusesWhatNoProblemCanPass) {
         {"double check by one white man", settings_of("KQvKRR", 2), "doubleCheck", "", true},
         {"sacrifice of White's one man", settings_of("KQvKP", 3), "sacrifice", "", true},
         {"wanted and refused", settings_of("KQvK", 2), "dual", "dual", true},
+        // What White's men can never do: the men a mate needs, or a pawn to promote to one in
+        // time (on the seventh rank for the first move, one rank lower for the second).
+        {"smothered without a knight", settings_of("KQvKRRN", 2), "smotheredMate", "", true},
+        {"smothered without a knight, rooks", settings_of("KRRvKRRN", 3), "smotheredMate", "",
+         true},
+        {"smothered in one, no pawn on the seventh", settings_of("KQPvKRRN", 1, {}, 1),
+         "smotheredMate", "", true},
+        {"back rank without rook or queen", settings_of("KBBvKPP", 2), "backRankMate", "", true},
+        {"back rank with knights", settings_of("KNNvKRR", 2), "backRankMate", "", true},
+        {"discovered without a line piece", settings_of("KNPvKP", 1), "discoveredCheck", "", true},
+        {"discovered with a knight in two", settings_of("KNvKP", 2), "discoveredCheck", "", true},
+        {"double check with knights", settings_of("KNNvKP", 2), "doubleCheck", "", true},
+        {"discovered in two, the pawn too far to promote first", settings_of("KNPvKP", 2, {}, 1),
+         "discoveredCheck", "", true},
         // Set play, economy and the classes.
         {"set play in one", settings_of("KQRvKN", 1), "setPlay", "", true},
         {"a changed mate in one, through set play", settings_of("KQRvKN", 1), "changedMate", "",
@@ -100,6 +114,16 @@ TEST(ThemeReach, RefusesWhatNoProblemCanPass) {
         {"back rank with two black men", settings_of("KRvKPP", 1), "backRankMate", "", false},
         {"double check by two white men", settings_of("KRBvK", 2), "doubleCheck", "", false},
         {"sacrifice with two white men", settings_of("KQRvK", 2), "sacrifice", "", false},
+        {"smothered by a pawn promoting to a knight", settings_of("KQPvKRRN", 1), "smotheredMate",
+         "", false},
+        {"smothered, the pawn two moves from promoting", settings_of("KQPvKRRN", 2, {}, 1),
+         "smotheredMate", "", false},
+        {"back rank by a promoted pawn", settings_of("KBPvKPP", 1), "backRankMate", "", false},
+        {"discovered by a queen promoted first", settings_of("KNPvKP", 2), "discoveredCheck", "",
+         false},
+        {"discovered, the pawn promoting on the second move", settings_of("KNPvKP", 3, {}, 1),
+         "discoveredCheck", "", false},
+        {"double check with a bishop", settings_of("KNBvKP", 2), "doubleCheck", "", false},
         {"a changed mate in two, from a complete block", settings_of("KQRvKN", 2),
          "changedMate completeBlock missingMate", "", false},
         {"an economical ideal mate in three", settings_of("KQRvKN", 3), "economical idealMate", "",
@@ -155,6 +179,10 @@ TEST(ThemeReach, NoProblemContradictsTheRules) {
         // Crowded Black kings, for smothered and back-rank mates.
         {settings_of("KQNNvKRRNNBBPPPPPPPP", 1), 100},
         {settings_of("KRNNvKRRBBPPPPPP", 2), 40},
+        // White's knights and line pieces only from pawns, or none at all.
+        {settings_of("KNPPPvKRNPP", 2), 60},
+        {settings_of("KBPPvKNPPP", 2, {}, 1), 40},
+        {settings_of("KNNPvKRRNP", 1), 100},
     };
     const std::vector<std::string>& names = theme_names();
     int rule_checks = 0;

@@ -116,6 +116,54 @@ TEST(Popeye, HandCheckedProblems) {
     }
 }
 
+// Popeye stops reading a file at a line longer than it takes: a long remark goes on over
+// several Remark lines, split between words, none over the limit.
+TEST(Popeye, LongRemarksAreSplitBetweenWords) {
+    std::string keys;
+    for (const char* file : {"a", "b", "d", "e", "f"})
+        for (const char* piece : {"Q", "R", "N", "B"})
+            keys += std::string(keys.empty() ? "" : " ") + file + "8=" + piece;
+    for (int i = 0; i < 40; ++i) keys += " Qxc" + std::to_string(1 + i % 8) + "+";
+    Position p;
+    std::string error;
+    ASSERT_TRUE(read_fen("6rk/PP1PPPnp/1N1BN2P/7R/4B3/2Q5/P3KP2/6R1 w - -", p, error));
+    const std::string text = write_popeye_problem(p, 2, true, "T", keys);
+    std::string joined;
+    int remark_lines = 0;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = text.find('\n', begin);
+        const std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        EXPECT_LE(line.size(), popeye_line_limit) << line;
+        if (line.rfind("Remark Key ", 0) == 0) {
+            joined = line.substr(11);
+        } else if (!joined.empty() && line.rfind("Remark ", 0) == 0 &&
+                   line.find("Forsyth") == std::string::npos) {
+            EXPECT_NE(line[7], ' ');
+            joined += " " + line.substr(7);
+        } else {
+            continue;
+        }
+        ++remark_lines;
+    }
+    EXPECT_EQ(joined, keys);
+    EXPECT_GE(remark_lines, 2);
+    // A word longer than a line is cut, not lost.
+    const std::string word(600, 'x');
+    std::string rejoined;
+    const std::string lines = popeye_remark(word);
+    for (std::size_t begin = 0; begin < lines.size();) {
+        const std::size_t end = lines.find('\n', begin);
+        const std::string line = lines.substr(begin, end - begin);
+        EXPECT_LE(line.size(), popeye_line_limit);
+        ASSERT_EQ(line.rfind("Remark ", 0), 0u);
+        rejoined += line.substr(7);
+        begin = end + 1;
+    }
+    EXPECT_EQ(rejoined, word);
+    EXPECT_EQ(popeye_remark("Key Qb2#"), "Remark Key Qb2#\n");
+}
+
 TEST(Popeye, CaptionCountsEachSidesMenKingsIncluded) {
     Position p;
     std::string error;

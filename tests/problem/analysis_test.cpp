@@ -272,6 +272,20 @@ const ThemeRow theme_rows[] = {
      "mateIn2 quietMove threat pureMate modelMate idealMate uniqueKey dual setPlay addedMate "
      "economical miniature"},
     {"no mate, no themes", "k7/8/8/8/8/8/8/K7 w - -", 2, ""},
+    // White to move in check by a pawn, so Black passing is no position: the flights before
+    // the key are the squares the Black king could step to. Before exd6 e.p. only e8 (the
+    // queen holds c8 and the seventh rank), after it e8 still.
+    {"in check: no flight changed", "3k4/1Q6/8/3pP3/2K5/8/8/8 w - d6", 2,
+     "mateIn2 capture enPassant zugzwang pureMate modelMate uniqueKey economical miniature"},
+    // Before Kxd2: a1 (the h1 rook stops at e1), b3, c2, c3; after it the h1 rook reaches
+    // a1 and the king guards c2 and c3: only b3 is left.
+    {"in check: flights taken", "8/8/1N6/8/8/8/1k1p4/R3K2R w KQ -", 2,
+     "mateIn2 capture flightTaking threat uniqueKey economical miniature"},
+    {"in check, Black to move", "r3k2r/1K1P4/8/8/8/1n6/8/8 b kq -", 2,
+     "mateIn2 capture flightTaking threat uniqueKey economical miniature"},
+    // Before Kf7: g8 and h7; after it h7 only.
+    {"in check by a pawn that takes no flight", "7k/6p1/5K2/3pP3/8/8/4R3/8 w - d6", 2,
+     "mateIn2 quietMove flightTaking threat pureMate modelMate uniqueKey miniature"},
 };
 
 }  // namespace

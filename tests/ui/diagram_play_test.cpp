@@ -16,6 +16,7 @@
 #include "core/tables.h"
 #include "notation/coordinates.h"
 #include "notation/fen.h"
+#include "notation/standard_san.h"
 #include "problem/directmate.h"
 #include "problem/solving_model.h"
 #include "tests/support/board.h"
@@ -324,6 +325,53 @@ class DiagramPlayTest : public QObject {
         QVERIFY(d->moves->text().startsWith("1... Ra3 2. "));
         QVERIFY(status(*d).endsWith("Black to play and mate in 1."));
         QVERIFY(d->board->pickable & squares("a3 b3"));
+    }
+
+    // Every legal first move, played by clicks, is called right exactly when the solver finds
+    // that it forces mate in time, and a refutation shown leaves no such mate.
+    void everyFirstMoveJudgedAsTheSolverDoes_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("keys and tries") << "kbK5/pp6/1P6/8/8/8/8/R7 w - -" << 2;
+        QTest::newRow("two keys") << two_keys << 2;
+        QTest::newRow("Black to move") << "r7/8/8/8/8/1p6/PP6/KBk5 b - -" << 2;
+        QTest::newRow("castling") << "4rkr1/4p1p1/8/8/8/1B6/8/4K2R w K -" << 2;
+        QTest::newRow("en passant") << "R7/7k/5K2/5Pp1/6N1/8/8/8 w - g6" << 1;
+        QTest::newRow("promotion") << "k7/2P5/1K6/8/8/8/8/8 w - -" << 1;
+    }
+    void everyFirstMoveJudgedAsTheSolverDoes() {
+        QFETCH(QString, problem);
+        QFETCH(int, depth);
+        const std::string text = problem.toStdString();
+        show(text.c_str(), "", depth);
+        Position p = read_position(text);
+        for (const Move m : legal_moves(p)) {
+            click(*d, square_name(move_from(m)).c_str());
+            click(*d, square_name(move_to(m)).c_str());
+            if (move_promotion(m) != 0) {
+                QMenu* menu = open_popup();
+                QVERIFY(menu);
+                for (QAction* a : menu->actions())
+                    if (a->data().toInt() == move_promotion(m)) a->trigger();
+                menu->close();
+            }
+            const bool right = move_mates_within(p, m, depth);
+            QCOMPARE(status(*d).endsWith('!') || status(*d).endsWith("Solved."), right);
+            QCOMPARE(shown_position(*d), after(text, {m}));
+            finish_replies(*d);
+            const MoveVerdict verdict = judge_move(p, m, depth);
+            if (!right && verdict.reply != no_move) {
+                // The refutation named leaves no mate in the moves left.
+                Position q = p;
+                make_move(q, m);
+                const QString reply = QString::fromStdString(write_standard_san(verdict.reply, q));
+                QVERIFY(status(*d).contains(' ' + reply));
+                make_move(q, verdict.reply);
+                QVERIFY(depth == 1 || !mates_within(q, depth - 1));
+            }
+            d->start_again->click();
+            QCOMPARE(shown_position(*d), after(text, {}));
+        }
     }
 
     // Played out to the mate at every depth, each move the one the hint names (clicked, a

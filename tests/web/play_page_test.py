@@ -42,7 +42,7 @@ def run_cli(*args, stdin=None):
     return subprocess.run([CLI, *args], input=stdin, capture_output=True, text=True, timeout=300)
 
 
-def wait_for(condition, timeout=1.0, what="condition"):
+def wait_for(condition, timeout=3.0, what="condition"):
     """Polls condition until it gives something true, within timeout seconds of the call."""
     end = time.monotonic() + timeout
     while True:
@@ -108,12 +108,35 @@ class PageTest(unittest.TestCase):
 
     def move(self, problem, key):
         self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", problem)
+        # A board is drawn as it comes into view, as a person scrolls to it.
+        wait_for(lambda: "live" in problem.get_attribute("class"), what="the board drawn")
         self.click_square(problem, key[:2])
         self.click_square(problem, key[2:4])
         if len(key) == 5:
             button = problem.find_element(By.CSS_SELECTOR, '[data-piece="%s"]' % key[4])
             wait_for(button.is_displayed, what="the promotion buttons")
             button.click()
+
+    def watch(self, problem):
+        """From now on the page records, by its own clock, each press on the problem's board and
+        each change of its data-fen, so that a busy machine's slow polling does not count."""
+        self.driver.execute_script("""
+            var p = arguments[0];
+            window.pageLog = {presses: [], fens: []};
+            p.addEventListener('mousedown', function () {
+              window.pageLog.presses.push(performance.now()); }, true);
+            new MutationObserver(function () {
+              window.pageLog.fens.push([performance.now(), p.dataset.fen]);
+            }).observe(p, {attributes: true, attributeFilter: ['data-fen']});""", problem)
+
+    def seconds_after_move(self, fen):
+        """Seconds from the last press (the click on the target square) to the first time the
+        board showed fen after it."""
+        log = self.driver.execute_script("return window.pageLog")
+        pressed = log["presses"][-1]
+        shown = [t for t, f in log["fens"] if f == fen and t >= pressed]
+        self.assertTrue(shown, (fen, log))
+        return (shown[0] - pressed) / 1000
 
     def right_keys(self, problem):
         """The moves the solver (vornisk-cli solve, not the page) names as right at the board's
@@ -129,10 +152,10 @@ class PageTest(unittest.TestCase):
         keys = self.driver.execute_script("""
             var problem = arguments[0], fields = arguments[1], wanted = arguments[2];
             var data = JSON.parse(document.getElementById('problem-data').textContent);
-            var positions = data[Number(problem.dataset.number) - 1].positions;
+            var positions = data.problems[Number(problem.dataset.number) - 1].positions;
             var answers = positions.find(function (p) { return p[0] === fields; })[2];
             return Object.keys(answers).filter(function (k) {
-              return wanted.indexOf(answers[k][1]) >= 0; });""",
+              return wanted.indexOf(answers[k].split('|')[1]) >= 0; });""",
             problem, " ".join(fen.split()[:4]), bm)
         self.assertEqual(len(keys), len(bm), (fen, bm, keys))
         return keys
@@ -143,10 +166,12 @@ class PageTest(unittest.TestCase):
         start = self.fen(p)
         self.assertEqual(start, "8/8/3nR3/8/8/3Q4/8/1K5k w - - 0 1")
         self.assertIn("Solved 0 of 2", self.driver.find_element(By.ID, "solved-count").text)
+        self.watch(p)
         self.move(p, "e6e2")
         # Black's defence follows within a second, named in the status; White is to move again.
         wait_for(lambda: self.fen(p).split()[1] == "w" and self.fen(p) != start,
                  what="Black's defence")
+        self.assertLess(self.seconds_after_move(self.fen(p)), 1.0)
         self.assertRegex(self.status(p), r"^1\. Re2! \S+\. White to mate in 1\.$")
         reply = self.status(p).split()[2].rstrip(".")
         self.assertTrue(self.fen(p).endswith(" 2"), self.fen(p))
@@ -165,16 +190,16 @@ class PageTest(unittest.TestCase):
         self.open_page([TRY_PROBLEM])
         p = self.problem(1)
         start = self.fen(p)
+        self.watch(p)
         self.move(p, "d3c2")
         wait_for(lambda: "Ne4!" in self.status(p), what="the refutation named")
         self.assertTrue(self.status(p).startswith("1. Qc2? Ne4! refutes it"), self.status(p))
         # The refutation is shown on the board, then the move is taken back, within a second.
-        moved = time.monotonic()
-        wait_for(lambda: self.fen(p) == "8/8/4R3/8/4n3/8/2Q5/1K5k w - - 2 2",
-                 what="the board after 1. Qc2 Ne4")
-        wait_for(lambda: self.fen(p) == start, 1.0 - (time.monotonic() - moved) + 0.1,
+        refuted = "8/8/4R3/8/4n3/8/2Q5/1K5k w - - 2 2"
+        wait_for(lambda: self.fen(p) == start and "Taken back" in self.status(p),
                  what="the take-back")
-        self.assertIn("Taken back", self.status(p))
+        self.assertLess(self.seconds_after_move(refuted), self.seconds_after_move(start))
+        self.assertLess(self.seconds_after_move(start), 1.0)
         # The board plays on: the key is still accepted.
         self.move(p, "e6e2")
         wait_for(lambda: "White to mate in 1" in self.status(p), what="the defence after the key")
@@ -230,7 +255,7 @@ class PageTest(unittest.TestCase):
                     key = self.driver.execute_script("""
                         var p = arguments[0], fields = arguments[1];
                         var data = JSON.parse(document.getElementById('problem-data').textContent);
-                        var answers = data[Number(p.dataset.number) - 1].positions.find(
+                        var answers = data.problems[Number(p.dataset.number) - 1].positions.find(
                             function (q) { return q[0] === fields; })[2];
                         return Object.keys(answers).find(function (k) {
                             return answers[k][0] !== 'w'; });""",
@@ -276,9 +301,14 @@ class PageTest(unittest.TestCase):
         lines = generated.stdout.splitlines()
         self.assertEqual(len(lines), 100)
         self.open_page(lines, "hundred.html")
+        # Every problem shows its pieces: a drawn board near the view, the styles' diagram
+        # further down until it is scrolled to.
         count = self.driver.execute_script("""
             return Array.from(document.querySelectorAll('.problem')).filter(function (p) {
-              return p.querySelectorAll('.board piece').length > 0; }).length""")
+              var shown = p.querySelector(p.classList.contains('live') ? '.board' : '.print-board');
+              return getComputedStyle(shown).display !== 'none' &&
+                     shown.getBoundingClientRect().width > 100 &&
+                     shown.querySelectorAll('piece').length > 0; }).length""")
         self.assertEqual(count, 100)
         last = self.problem(100)
         self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", last)
