@@ -44,10 +44,10 @@ struct PgnMove {
 // The same tags as write_pgn_game, then the tree in standard SAN: first[0] is the main line's
 // first move, first[1] and on its alternatives. A Black move carries its number at the start of
 // a variation and after a variation or comment. Every move must be legal where it stands. No
-// moves give a game without moves.
+// moves give a game without moves. A comment (no braces inside) goes before the first move.
 std::string write_pgn_tree(const Position& start, int depth, int number,
                            const std::vector<PgnMove>& first, const std::string& themes = "",
-                           const std::vector<PgnTag>& source = {});
+                           const std::vector<PgnTag>& source = {}, const std::string& comment = "");
 
 // Writes the games one after another to path with save_text_file (notation/text_file.h): the same
 // replace-by-rename, results and messages as the EPD save.
