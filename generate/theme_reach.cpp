@@ -16,6 +16,9 @@ static_assert(static_cast<int>(W::depth_5) - static_cast<int>(W::depth_1) + 1 ==
 static_assert(static_cast<int>(W::not_depth_5) - static_cast<int>(W::not_depth_1) + 1 ==
               deepest_depth);
 
+// A set of themes, bit t for theme_names()[t].
+using ThemeSet = std::uint64_t;
+
 ThemeSet set_of(const std::string& names) {
     ThemeSet set = 0;
     std::istringstream words(names);

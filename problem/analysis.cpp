@@ -66,8 +66,8 @@ enum Theme {
 static_assert(theme_count <= 64, "a theme set is a 64-bit set");
 
 // The themes of one mate, which the solution forms mark each mate with.
-constexpr ThemeSet mate_theme_set =
-    ((ThemeSet{1} << (ideal_mate + 1)) - 1) & ~((ThemeSet{1} << double_check) - 1);
+constexpr ThemeBits mate_theme_set =
+    ((ThemeBits{1} << (ideal_mate + 1)) - 1) & ~((ThemeBits{1} << double_check) - 1);
 
 // One mateInN theme for each depth.
 static_assert(mate_in_5 - mate_in_1 + 1 == deepest_depth);
@@ -84,7 +84,7 @@ bool pins_a_man(const Position& p, Square s, int kind, Square k, Bitboard defend
 }
 
 // The mate themes of p, in which the side to move has just been mated by the move.
-ThemeSet mate_themes(const Position& p, Move move) {
+ThemeBits mate_themes(const Position& p, Move move) {
     const Side loser = p.side_to_move, winner = 1 - loser;
     const Men own = men_of(p, loser);
     const Men theirs = men_of(p, winner);
@@ -92,19 +92,19 @@ ThemeSet mate_themes(const Position& p, Move move) {
     // Without the king, so that a line through it reaches the squares behind, which the king
     // cannot step to either.
     const Bitboard open = p.occupied & square_clear[k];
-    ThemeSet themes = 0;
+    ThemeBits themes = 0;
 
     const Bitboard checkers = attackers_to(p, k, p.occupied) & theirs.all;
-    if (std::popcount(checkers) >= 2) themes |= ThemeSet{1} << double_check;
+    if (std::popcount(checkers) >= 2) themes |= ThemeBits{1} << double_check;
     // A castling moves its rook as well, which checks from the square the king crossed.
     const int from = move_from(move), to = move_to(move);
     const bool castled = std::abs(p.board[to]) == king && (to - from == 2 || from - to == 2);
     const Bitboard movers = square_bit[to] | (castled ? square_bit[castling_rook_to(from, to)] : 0);
-    if (checkers & ~movers) themes |= ThemeSet{1} << discovered_check;
+    if (checkers & ~movers) themes |= ThemeBits{1} << discovered_check;
 
     const Bitboard field = king_attacks[k];
     const Bitboard blocked = field & own.all;
-    if (blocked == field) themes |= ThemeSet{1} << smothered_mate;
+    if (blocked == field) themes |= ThemeBits{1} << smothered_mate;
 
     const int back_row = loser == black ? 0 : 7;
     const int second_row = loser == black ? 1 : 6;
@@ -113,7 +113,7 @@ ThemeSet mate_themes(const Position& p, Move move) {
         bool trapped = (in_front & own.all) == in_front;
         for (Bitboard b = in_front; trapped && b; b &= b - 1)
             trapped = (attackers_to(p, lowest_bit(b), open) & theirs.all) == 0;
-        if (trapped && (checkers & rank_mask[back_row])) themes |= ThemeSet{1} << back_rank_mate;
+        if (trapped && (checkers & rank_mask[back_row])) themes |= ThemeBits{1} << back_rank_mate;
     }
 
     // Pure: the king's square checked once, and every square around it either blocked by one
@@ -130,7 +130,7 @@ ThemeSet mate_themes(const Position& p, Move move) {
             pure = pure && std::popcount(guards) == 1;
     }
     if (!pure) return themes;
-    themes |= ThemeSet{1} << pure_mate;
+    themes |= ThemeBits{1} << pure_mate;
 
     // Model: pure, and every man of the mating side but its king and pawns guards a square of
     // the king's field, gives check or pins a defender.
@@ -142,7 +142,7 @@ ThemeSet mate_themes(const Position& p, Move move) {
         model = pins_a_man(p, s, kind, k, own.all);
     }
     if (!model) return themes;
-    themes |= ThemeSet{1} << model_mate;
+    themes |= ThemeBits{1} << model_mate;
 
     // Ideal: model, with the king and pawns of the mating side taking part too, and every other
     // man of the mated side standing next to its king or pinned to it.
@@ -162,7 +162,7 @@ ThemeSet mate_themes(const Position& p, Move move) {
         }
         ideal = pinned;
     }
-    if (ideal) themes |= ThemeSet{1} << ideal_mate;
+    if (ideal) themes |= ThemeBits{1} << ideal_mate;
     return themes;
 }
 
@@ -187,13 +187,13 @@ bool two_mates(Position& p, int moves) {
 // Walks the solution under the attacker's move node, which has moves moves of the
 // stipulation left (itself counted): the themes of every mate, and dual when some defence
 // leaves two continuations that mate in the time left.
-void solution_themes(Position& p, const SolutionMove& node, int moves, ThemeSet& themes) {
+void solution_themes(Position& p, const SolutionMove& node, int moves, ThemeBits& themes) {
     const UndoRecord undo = make_move(p, node.move);
     if (node.next.empty()) themes |= mate_themes(p, node.move);
     for (const SolutionMove& reply : node.next) {
         const UndoRecord reply_undo = make_move(p, reply.move);
-        if (!(themes & (ThemeSet{1} << dual)) && two_mates(p, moves - 1))
-            themes |= ThemeSet{1} << dual;
+        if (!(themes & (ThemeBits{1} << dual)) && two_mates(p, moves - 1))
+            themes |= ThemeBits{1} << dual;
         for (const SolutionMove& continuation : reply.next)
             solution_themes(p, continuation, moves - 1, themes);
         unmake_move(p, reply.move, reply_undo);
@@ -203,31 +203,31 @@ void solution_themes(Position& p, const SolutionMove& node, int moves, ThemeSet&
 
 // The themes of the key itself: its kind of move, what it leaves the defender and the king's
 // squares it gives or takes.
-ThemeSet key_themes(Position& p, Move key) {
-    ThemeSet themes = 0;
+ThemeBits key_themes(Position& p, Move key) {
+    ThemeBits themes = 0;
     const int to = move_to(key);
     const bool captures = move_is_ep(key) || p.board[to] != 0;
     const int promoted = move_promotion(key);
-    if (captures) themes |= ThemeSet{1} << capture;
-    if (promoted) themes |= ThemeSet{1} << promotion;
-    if (promoted && promoted != 1) themes |= ThemeSet{1} << under_promotion;
-    if (move_is_ep(key)) themes |= ThemeSet{1} << en_passant;
+    if (captures) themes |= ThemeBits{1} << capture;
+    if (promoted) themes |= ThemeBits{1} << promotion;
+    if (promoted && promoted != 1) themes |= ThemeBits{1} << under_promotion;
+    if (move_is_ep(key)) themes |= ThemeBits{1} << en_passant;
 
     const Side attacker = p.side_to_move;
     const Bitboard flights_before = flights(p, attacker);
     const UndoRecord undo = make_move(p, key);
     if (king_attacked(p, p.side_to_move) != 0)
-        themes |= ThemeSet{1} << check;
+        themes |= ThemeBits{1} << check;
     else if (!captures)
-        themes |= ThemeSet{1} << quiet_move;
+        themes |= ThemeBits{1} << quiet_move;
     // An en-passant reply can only take the pawn whose double step the key was, and it lands
     // behind that pawn, not on its square.
     for (const Move reply : MoveList(p))
-        if (move_to(reply) == to || move_is_ep(reply)) themes |= ThemeSet{1} << sacrifice;
+        if (move_to(reply) == to || move_is_ep(reply)) themes |= ThemeBits{1} << sacrifice;
     const Bitboard flights_after = flights(p, attacker);
     unmake_move(p, key, undo);
-    if (flights_after & ~flights_before) themes |= ThemeSet{1} << flight_giving;
-    if (flights_before & ~flights_after) themes |= ThemeSet{1} << flight_taking;
+    if (flights_after & ~flights_before) themes |= ThemeBits{1} << flight_giving;
+    if (flights_before & ~flights_after) themes |= ThemeBits{1} << flight_taking;
     return themes;
 }
 
@@ -324,27 +324,28 @@ namespace {
 
 // The themes that the key alone decides: length, kind of key, threat or zugzwang, unique key;
 // and the classes, which the men on the board decide.
-constexpr ThemeSet key_decided = ((ThemeSet{1} << double_check) - 1) | ThemeSet{1} << unique_key |
-                                 ThemeSet{1} << miniature | ThemeSet{1} << meredith;
+constexpr ThemeBits key_decided = ((ThemeBits{1} << double_check) - 1) |
+                                  ThemeBits{1} << unique_key | ThemeBits{1} << miniature |
+                                  ThemeBits{1} << meredith;
 
-ThemeSet first_key_themes(Position& p, Move key, int shortest, std::size_t keys,
-                          const KeyThreat& t) {
-    ThemeSet themes = ThemeSet{1} << (mate_in_1 + shortest - 1);
+ThemeBits first_key_themes(Position& p, Move key, int shortest, std::size_t keys,
+                           const KeyThreat& t) {
+    ThemeBits themes = ThemeBits{1} << (mate_in_1 + shortest - 1);
     const int men = std::popcount(p.occupied);
-    if (men <= 7) themes |= ThemeSet{1} << miniature;
-    if (men >= 8 && men <= 12) themes |= ThemeSet{1} << meredith;
+    if (men <= 7) themes |= ThemeBits{1} << miniature;
+    if (men >= 8 && men <= 12) themes |= ThemeBits{1} << meredith;
     themes |= key_themes(p, key);
-    if (t.kind == KeyThreat::threat) themes |= ThemeSet{1} << threat;
-    if (t.kind == KeyThreat::zugzwang) themes |= ThemeSet{1} << zugzwang;
-    if (keys == 1) themes |= ThemeSet{1} << unique_key;
+    if (t.kind == KeyThreat::threat) themes |= ThemeBits{1} << threat;
+    if (t.kind == KeyThreat::zugzwang) themes |= ThemeBits{1} << zugzwang;
+    if (keys == 1) themes |= ThemeBits{1} << unique_key;
     return themes;
 }
 
-ThemeSet theme_set(const std::vector<std::string>& names) {
-    ThemeSet set = 0;
+ThemeBits theme_set(const std::vector<std::string>& names) {
+    ThemeBits set = 0;
     for (const std::string& name : names)
         for (std::size_t t = 0; t < theme_names().size(); ++t)
-            if (theme_names()[t] == name) set |= ThemeSet{1} << t;
+            if (theme_names()[t] == name) set |= ThemeBits{1} << t;
     return set;
 }
 
@@ -363,18 +364,18 @@ std::vector<Move> quickest_mates(Position& p, int moves, int& length) {
 
 // The themes of the set play set (of p, White to move) against the solution under key, a
 // mate in at most n.
-ThemeSet set_play_themes(Position& p, const std::vector<SetMove>& set, const SolutionMove& key,
-                         const KeyThreat& threat, int n) {
-    ThemeSet themes = 0;
+ThemeBits set_play_themes(Position& p, const std::vector<SetMove>& set, const SolutionMove& key,
+                          const KeyThreat& threat, int n) {
+    ThemeBits themes = 0;
     bool every = !set.empty();
     for (const SetMove& b : set) {
         if (!b.mated)
             every = false;
         else
-            themes |= ThemeSet{1} << set_play_theme;
+            themes |= ThemeBits{1} << set_play_theme;
     }
-    if (every) themes |= ThemeSet{1} << complete_block;
-    if (!(themes & (ThemeSet{1} << set_play_theme)) && key.next.empty()) return themes;
+    if (every) themes |= ThemeBits{1} << complete_block;
+    if (!(themes & (ThemeBits{1} << set_play_theme)) && key.next.empty()) return themes;
 
     auto defence_after_key = [&](Move m) -> const SolutionMove* {
         for (const SolutionMove& d : key.next)
@@ -389,18 +390,18 @@ ThemeSet set_play_themes(Position& p, const std::vector<SetMove>& set, const Sol
     // A defence that the set play leaves without a mate, and that has one after the key.
     for (const SolutionMove& d : key.next) {
         const SetMove* b = set_reply(d.move);
-        if (b && !b->mated && !d.next.empty()) themes |= ThemeSet{1} << added_mate;
+        if (b && !b->mated && !d.next.empty()) themes |= ThemeBits{1} << added_mate;
     }
     Position pass = p;
     pass.side_to_move = 1 - p.side_to_move;
     pass.ep_square = no_square;
     const UndoRecord key_undo = make_move(p, key.move);
-    constexpr ThemeSet both = ThemeSet{1} << changed_mate | ThemeSet{1} << missing_mate;
+    constexpr ThemeBits both = ThemeBits{1} << changed_mate | ThemeBits{1} << missing_mate;
     for (const SetMove& b : set) {
         if (!b.mated || (themes & both) == both) continue;
         const SolutionMove* d = defence_after_key(b.move);
         if (!d || d->next.empty()) {
-            themes |= ThemeSet{1} << missing_mate;
+            themes |= ThemeBits{1} << missing_mate;
             continue;
         }
         int before_length = 0, after_length = 0;
@@ -425,7 +426,7 @@ ThemeSet set_play_themes(Position& p, const std::vector<SetMove>& set, const Sol
         for (const Move a : after)
             threat_only = threat_only && std::find(threat.mates.begin(), threat.mates.end(), a) !=
                                              threat.mates.end();
-        themes |= ThemeSet{1} << (threat_only ? missing_mate : changed_mate);
+        themes |= ThemeBits{1} << (threat_only ? missing_mate : changed_mate);
     }
     unmake_move(p, key.move, key_undo);
     return themes;
@@ -469,16 +470,16 @@ ProblemAnalysis analyse_problem(Position& position, int n, bool with_tries,
     if (a.shortest == 0 || a.keys.empty()) return ProblemAnalysis{};
     const Move key = a.keys.front();
     a.threat = known.threat ? *known.threat : key_threat(position, key, n);
-    ThemeSet themes = first_key_themes(position, key, a.shortest, a.keys.size(), a.threat);
+    ThemeBits themes = first_key_themes(position, key, a.shortest, a.keys.size(), a.threat);
     a.solution.start = position;
     a.solution.depth = n;
     for (Move k : a.keys) a.solution.keys.push_back(expand_solution(position, k, n));
     solution_themes(position, a.solution.keys.front(), n, themes);
     a.set_moves = set_moves(position, n);
     themes |= set_play_themes(position, a.set_moves, a.solution.keys.front(), a.threat, n);
-    if (is_economical(position, n)) themes |= ThemeSet{1} << economical;
+    if (is_economical(position, n)) themes |= ThemeBits{1} << economical;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
-        if (themes & (ThemeSet{1} << t)) a.themes.push_back(theme_names()[t]);
+        if (themes & (ThemeBits{1} << t)) a.themes.push_back(theme_names()[t]);
 
     if (with_tries) a.tries = find_tries(position, n, max_refutations);
     return a;
@@ -505,11 +506,11 @@ std::string try_text(Position& position, const Try& t, MoveWriter write) {
 
 std::string mate_themes_text(Position& position, Move mate) {
     const UndoRecord undo = make_move(position, mate);
-    const ThemeSet themes = mate_themes(position, mate) & mate_theme_set;
+    const ThemeBits themes = mate_themes(position, mate) & mate_theme_set;
     unmake_move(position, mate, undo);
     std::string text;
     for (std::size_t t = 0; t < theme_names().size(); ++t)
-        if (themes & (ThemeSet{1} << t)) text += (text.empty() ? "" : " ") + theme_names()[t];
+        if (themes & (ThemeBits{1} << t)) text += (text.empty() ? "" : " ") + theme_names()[t];
     return text;
 }
 
@@ -545,7 +546,7 @@ ThemeFilter theme_filter(const std::vector<std::string>& all_of,
 std::optional<ProblemAnalysis> analysis_with_themes(Position& position,
                                                     const std::string& key_moves, int depth,
                                                     const ThemeFilter& filter) {
-    const ThemeSet wanted = filter.wanted, refused = filter.refused;
+    const ThemeBits wanted = filter.wanted, refused = filter.refused;
     // Most candidates fail on what the first key alone decides; the search has named the
     // keys already (a mate in exactly depth: shortest is depth), so those themes cost
     // little, and only the rest get the whole analysis.
@@ -553,20 +554,20 @@ std::optional<ProblemAnalysis> analysis_with_themes(Position& position,
     if (known.keys.empty()) return std::nullopt;
     if ((wanted | refused) & key_decided) {
         known.threat = key_threat(position, known.keys.front(), depth);
-        const ThemeSet decided =
+        const ThemeBits decided =
             first_key_themes(position, known.keys.front(), depth, known.keys.size(), *known.threat);
         if ((wanted & key_decided & ~decided) || (refused & decided)) return std::nullopt;
     }
     ProblemAnalysis a = analyse_problem(position, depth, false, known);
-    const ThemeSet themes = theme_set(a.themes);
+    const ThemeBits themes = theme_set(a.themes);
     if ((wanted & ~themes) || (refused & themes)) return std::nullopt;
     return a;
 }
 
 bool first_key_may_have_themes(Position& position, int depth, const ThemeFilter& filter) {
     // Which keys there are is left to the search: uniqueKey is not judged here.
-    const ThemeSet judged = key_decided & ~(ThemeSet{1} << unique_key);
-    const ThemeSet wanted = filter.wanted & judged, refused = filter.refused & judged;
+    const ThemeBits judged = key_decided & ~(ThemeBits{1} << unique_key);
+    const ThemeBits wanted = filter.wanted & judged, refused = filter.refused & judged;
     if (!(wanted | refused)) return true;
     // An accepted problem mates in exactly depth, with the same keys under both rules, so
     // its first key is the first move that forces mate within depth.
@@ -575,7 +576,7 @@ bool first_key_may_have_themes(Position& position, int depth, const ThemeFilter&
     if (depth > 1 && mates_within_reusing(position, depth - 1)) return false;
     for (const Move m : MoveList(position)) {
         if (!move_mates_within(position, m, depth)) continue;
-        const ThemeSet known =
+        const ThemeBits known =
             first_key_themes(position, m, depth, 0, key_threat(position, m, depth));
         return !(wanted & ~known) && !(refused & known);
     }

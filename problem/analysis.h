@@ -51,9 +51,6 @@ KeyThreat key_threat(Position& position, Move key, int n);
 // The threat's moves are moves of this position after the key.
 Position passed_position(const Position& position);
 
-// A set of themes, bit t for theme_names()[t].
-using ThemeSet = std::uint64_t;
-
 // The theme names in the order they are written (lichess puzzle themes where they have a
 // name, problemists' words otherwise).
 const std::vector<std::string>& theme_names();
@@ -112,8 +109,9 @@ std::string epd_operations(Position& position, const ProblemAnalysis& analysis, 
 
 // A theme filter: every theme of all_of and none of none_of (names of theme_names()), as sets
 // of theme indices (bit t for theme_names()[t]).
+using ThemeBits = std::uint64_t;
 struct ThemeFilter {
-    ThemeSet wanted = 0, refused = 0;
+    ThemeBits wanted = 0, refused = 0;
 };
 ThemeFilter theme_filter(const std::vector<std::string>& all_of,
                          const std::vector<std::string>& none_of);
