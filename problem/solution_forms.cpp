@@ -279,15 +279,30 @@ struct Writer {
 }  // namespace
 
 std::vector<FormLine> set_play_form(Position& position, const ProblemAnalysis& analysis, int n,
-                                    MoveWriter write) {
+                                    MoveWriter write, SolutionForm form) {
     std::vector<FormLine> out;
     bool any = false;
     for (const SetMove& b : analysis.set_moves) any = any || b.mated;
     if (!any) return out;
-    const SolutionMove set = set_play(position, n);
+    SolutionMove set = set_play(position, n);
+    if (form == SolutionForm::short_form) {
+        if (analysis.solution.keys.empty()) return out;
+        // Only the mates the key changes: any other set mate goes unwritten, as a Black move
+        // without a set mate does (and so is never part of a "~").
+        bool shown = false;
+        for (SolutionMove& b : set.next) {
+            if (b.next.empty()) continue;
+            if (set_mate_after_key(position, b.move, analysis.solution.keys.front(),
+                                   analysis.threat, n) == SetMateAfterKey::changed)
+                shown = true;
+            else
+                b.next.clear();
+        }
+        if (!shown) return out;
+    }
     Position pass = passed_position(position);
     // Its first move is the other side's first: "1..." for Black, "1." for White.
-    const Writer w{SolutionForm::full_form, write, position.side_to_move == white ? 0 : -1, out};
+    const Writer w{form, write, position.side_to_move == white ? 0 : -1, out};
     w.defences(pass, set, KeyThreat{}, 1, n - 1, 0, {}, out);
     return out;
 }
@@ -303,12 +318,10 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
             refuted.push_back(
                 {t.refutation, number_before(0, w.first_ply) + write(t.move, position) + '?'});
     const bool full = form == SolutionForm::full_form;
-    if (full) {
-        std::vector<FormLine> set = set_play_form(position, analysis, n, write);
-        if (!set.empty()) {
-            out.push_back({0, "Set play:"});
-            for (FormLine& line : set) out.push_back({line.indent + 1, std::move(line.text)});
-        }
+    std::vector<FormLine> set = set_play_form(position, analysis, n, write, form);
+    if (!set.empty()) {
+        out.push_back({0, "Set play:"});
+        for (FormLine& line : set) out.push_back({line.indent + 1, std::move(line.text)});
     }
     for (std::size_t k = 0; k < analysis.solution.keys.size(); ++k) {
         const SolutionMove& key = analysis.solution.keys[k];
