@@ -80,9 +80,11 @@ void add_comment(std::vector<std::string>& tokens, const std::string& comment) {
 // whether a comment was written, after which a Black move needs its number again.
 bool add_tree_move(std::vector<std::string>& tokens, const Position& p, const PgnMove& m, int ply,
                    bool numbered) {
-    if (ply % 2 == 0 || numbered) tokens.push_back(move_number(ply));
+    // A number stays on the line of its move.
+    std::string text = ply % 2 == 0 || numbered ? move_number(ply) + ' ' : std::string();
     Position q = p;
-    tokens.push_back(write_standard_san(m.move, q));
+    text += write_standard_san(m.move, q);
+    tokens.push_back(std::move(text));
     if (m.nag) {
         std::string glyph = std::to_string(m.nag);
         glyph.insert(glyph.begin(), '$');
