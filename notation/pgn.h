@@ -44,9 +44,10 @@ struct PgnMove {
 // where it stands; no moves give a game without moves. Move text lines stay within 79
 // characters. Ends with a blank line, so games can be concatenated into one file. A source tag
 // takes the place of the roster tag of its name and follows the FEN (and Themes) tag otherwise.
+// A comment (no braces inside) goes before the first move.
 std::string write_pgn_tree(const Position& start, int depth, int number,
                            const std::vector<PgnMove>& first, const std::string& themes = "",
-                           const std::vector<PgnTag>& source = {});
+                           const std::vector<PgnTag>& source = {}, const std::string& comment = "");
 
 // Writes the games one after another to path with save_text_file (notation/text_file.h): the same
 // replace-by-rename, results and messages as the EPD save.
