@@ -84,7 +84,6 @@ void answer(benchmark::State& state, const Played& played) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    init_tables();
     for (const Shown& p : problems)
         benchmark::RegisterBenchmark(p.name, show, p)->Unit(benchmark::kMillisecond);
     for (const Played& m : moves)

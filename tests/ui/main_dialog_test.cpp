@@ -100,7 +100,6 @@ class MainDialogTest : public QObject, DialogFixture {
 
   private slots:
     void initTestCase() {
-        init_tables();
         QVERIFY(folder.isValid());
     }
 

@@ -111,7 +111,6 @@ class ProblemViewsTest : public QObject, DialogFixture {
 
   private slots:
     void initTestCase() {
-        init_tables();
         QVERIFY(folder.isValid());
     }
 
