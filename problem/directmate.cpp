@@ -104,11 +104,11 @@ struct TableEntry {
 };
 
 constexpr std::int8_t no_mate_known = 127;
-// The table starts small and grows by fours up to its full size as solves fill it: a process
-// started for one short problem then writes a few pages instead of faulting in a megabyte,
-// which cost such a run more than its search. What the table holds are facts, so its size
-// changes how often a position is searched again, never an answer.
-constexpr int first_table_bits = 10;
+// The table starts at a quarter of its full size and grows by fours as solves fill it: a
+// process started for one short problem then touches at most a quarter of the megabyte,
+// whose faulting in cost such a run more than its search. What the table holds are facts, so its
+// size changes how often a position is searched again, never an answer.
+constexpr int first_table_bits = 14;
 constexpr int table_bits = 16;
 constexpr int max_moves = directmate_max_moves;
 constexpr int max_plies = 2 * max_moves + 2;

@@ -10,6 +10,7 @@ With VORNISK_PAGE_SHOTS=FOLDER set, it also leaves screenshots and a printed PDF
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -174,7 +175,9 @@ class PageTest(unittest.TestCase):
         wait_for(lambda: self.fen(p).split()[1] == "w" and self.fen(p) != start,
                  what="Black's defence")
         self.assertLess(self.seconds_after_move(self.fen(p)), 1.0)
-        self.assertRegex(self.status(p), r"^1\. Re2! \S+\. White to mate in 1\.$")
+        # The status may be read a moment before the sentence shows on a busy machine.
+        wait_for(lambda: re.match(r"^1\. Re2! \S+\. White to mate in 1\.$", self.status(p)),
+                 what="the defence named in the status")
         reply = self.status(p).split()[2].rstrip(".")
         self.assertTrue(self.fen(p).endswith(" 2"), self.fen(p))
         mates = self.right_keys(p)
