@@ -97,7 +97,10 @@ struct alignas(64) Group {
     int size = 0;
     PieceCounts counts{};
     std::uint32_t states[group_capacity + 1] = {};  // states[size]: the state after the last
-    std::vector<AcceptedCandidate> accepted;        // filled by the search thread
+    // lcg: where the placing that stood began, so that the search thread replays that one
+    // alone (most candidates take two).
+    std::uint32_t placings[group_capacity] = {};
+    std::vector<AcceptedCandidate> accepted;  // filled by the search thread
     std::atomic<bool> searched{false};
 };
 
@@ -109,9 +112,10 @@ struct alignas(64) Group {
 constexpr std::uint64_t mark_stretch = std::uint64_t{1} << 16;  // draws
 constexpr std::uint64_t mark_margin = std::uint64_t{1} << 12;
 struct alignas(64) MarkChunk {
-    std::atomic<long long> ready{-1};    // the stretch whose marks it holds
-    std::vector<std::uint32_t> states;   // the state each candidate starts at
-    std::vector<std::uint32_t> offsets;  // and its first draw, from the stretch's first
+    std::atomic<long long> ready{-1};     // the stretch whose marks it holds
+    std::vector<std::uint32_t> states;    // the state each candidate starts at
+    std::vector<std::uint32_t> offsets;   // and its first draw, from the stretch's first
+    std::vector<std::uint32_t> placings;  // and where its placing that stood began
 };
 
 // Group g lives in ring[g % ring.size()]. The calling thread draws group g only after it has
@@ -214,6 +218,7 @@ void mark_chunk(Pipeline& pipe, long long c) {
     MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(c) % pipe.chunks.size()];
     chunk.states.clear();
     chunk.offsets.clear();
+    chunk.placings.clear();
     std::uint32_t state =
         lcg_jump(pipe.marking_start, static_cast<std::uint64_t>(c) * mark_stretch);
     std::uint64_t draws = 0;
@@ -222,7 +227,9 @@ void mark_chunk(Pipeline& pipe, long long c) {
         if ((chunk.states.size() & 1023) == 0 && pipe.stop.load(std::memory_order_relaxed)) return;
         chunk.states.push_back(state);
         chunk.offsets.push_back(static_cast<std::uint32_t>(draws));
-        pipe.mark_skipper->skip(state, draws);
+        std::uint32_t placing = 0;
+        pipe.mark_skipper->skip(state, draws, placing);
+        chunk.placings.push_back(placing);
     }
     chunk.ready.store(c);
 }
@@ -237,7 +244,7 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
             philox_position(position, group.counts, pipe.no_seventh_rank_pawns, pipe.philox_seed,
                             group.first + j);
         } else {
-            std::uint32_t state = group.states[j];
+            std::uint32_t state = group.placings[j];
             random_position(position, group.counts, pipe.no_seventh_rank_pawns, state);
         }
         const RunHooks& hooks = *pipe.hooks;
@@ -276,22 +283,25 @@ class MarkCursor {
         : pipe_(pipe), skipper_(skipper), state_(state), use_marks_(use_marks) {}
 
     std::uint32_t state() const { return state_; }
+    // Where the placing that stood began, for the candidate advance last went past.
+    std::uint32_t placing() const { return placing_; }
     // Draws from the marking's start to the candidate's first.
     std::uint64_t draws() const { return draws_; }
 
     void advance() {
         if (following_ >= 0) {
             const MarkChunk& chunk = slot(following_);
+            placing_ = chunk.placings[index_];
             if (index_ + 1 < chunk.states.size()) {
                 ++index_;
                 state_ = chunk.states[index_];
                 draws_ = start_of(following_) + chunk.offsets[index_];
             } else {
                 following_ = -1;
-                skipper_.skip(state_, draws_);
+                skipper_.skip(state_, draws_, placing_);
             }
         } else {
-            skipper_.skip(state_, draws_);
+            skipper_.skip(state_, draws_, placing_);
         }
         if (!use_marks_) return;
         // The next stretch, once the walk has reached it.
@@ -304,17 +314,19 @@ class MarkCursor {
 
     // Takes the candidates from here whose first draw lies below below, up to n, into
     // states: as many as the stretch followed holds at once, else one (or none).
-    int take(std::uint32_t* states, int n, std::uint64_t below) {
+    int take(std::uint32_t* states, std::uint32_t* placings, int n, std::uint64_t below) {
         if (draws_ >= below) return 0;
         if (following_ < 0) {
             states[0] = state_;
             advance();
+            placings[0] = placing_;
             return 1;
         }
         const MarkChunk& chunk = slot(following_);
         int k = static_cast<int>(std::min<std::size_t>(n, chunk.states.size() - index_));
         if (start_of(following_) + chunk.offsets[index_ + k - 1] >= below) k = 1;
         std::copy_n(chunk.states.data() + index_, k, states);
+        std::copy_n(chunk.placings.data() + index_, k, placings);
         // Past the last taken: as advance leaves it, though it may meet the next stretch a
         // few candidates later than one step at a time would.
         index_ += static_cast<std::size_t>(k) - 1;
@@ -366,6 +378,7 @@ class MarkCursor {
     Pipeline& pipe_;
     const CandidateSkipper& skipper_;
     std::uint32_t state_;
+    std::uint32_t placing_ = 0;
     std::uint64_t draws_ = 0;
     bool use_marks_;
     long long following_ = -1;  // the stretch followed, if any
@@ -557,7 +570,9 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
                                             : watch->quiet_below() > draws_before_marking
                                                 ? watch->quiet_below() - draws_before_marking
                                                 : 0;
-                if (const int k = cursor.take(group.states + j, group.size - j, quiet); k > 0) {
+                if (const int k =
+                        cursor.take(group.states + j, group.placings + j, group.size - j, quiet);
+                    k > 0) {
                     j += k;
                     continue;
                 }
@@ -566,8 +581,9 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
                     group.size = j;
                     break;
                 }
-                group.states[j++] = cursor.state();
+                group.states[j] = cursor.state();
                 cursor.advance();
+                group.placings[j++] = cursor.placing();
             }
             group.states[group.size] = cursor.state();
             busy = true;

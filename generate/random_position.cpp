@@ -162,10 +162,18 @@ void CandidateSkipper::skip(std::uint32_t& state) const {
 }
 
 void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws) const {
+    std::uint32_t placing = 0;
+    skip(state, draws, placing);
+}
+
+void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws,
+                            std::uint32_t& placing) const {
     std::uint32_t s = state;
+    std::uint32_t begun = s;
     std::uint64_t made = 0;
     int squares[max_men];
     for (;;) {
+        begun = s;
         Bitboard occupied = 0;
         made += static_cast<std::uint64_t>(count_);
         for (int i = 0; i < count_; ++i) {
@@ -192,6 +200,7 @@ void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws) const {
     }
     state = s;
     draws += made;
+    placing = begun;
 }
 
 void skip_random_position(const PieceCounts& counts, bool no_seventh_rank_pawns,

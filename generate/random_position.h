@@ -37,6 +37,9 @@ class CandidateSkipper {
     void skip(std::uint32_t& state) const;
     // The same, adding the draws it made to draws.
     void skip(std::uint32_t& state, std::uint64_t& draws) const;
+    // The same, telling where the placing that stood began: random_position from there
+    // places the same men in one go.
+    void skip(std::uint32_t& state, std::uint64_t& draws, std::uint32_t& placing) const;
 
   private:
     static constexpr int max_men = 34;
