@@ -278,7 +278,7 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
 // draws itself where none is ready, so that what it tells never depends on their timing.
 class MarkCursor {
   public:
-    // state: where the marking starts, draws_made: the draws before it.
+    // state: where the marking starts; use_marks: whether the search threads mark ahead.
     MarkCursor(Pipeline& pipe, const CandidateSkipper& skipper, std::uint32_t state, bool use_marks)
         : pipe_(pipe), skipper_(skipper), state_(state), use_marks_(use_marks) {}
 
