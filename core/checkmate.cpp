@@ -30,23 +30,32 @@ bool no_reply_among_candidates(Position& p, AttackKind kind) {
 
 namespace {
 
-// In check, the legal replies are found from the check itself instead of playing candidates:
-// a king step to a square nothing attacks with the king lifted; against a single check, a
-// capture of the checker or a move onto a square between it and the king by a man that is
-// not pinned (a pinned man can do neither: its line and the checker's meet only at the king).
-// En passant, which empties a third square, is played out.
+// The men of the other side that attack our king.
 template <Side us>
-bool no_legal_reply(Position& p) {
+Bitboard checkers_of(const Position& p) {
+    using S = Sides<us>;
+    using T = Sides<S::them>;
+    const int k = S::king(p);
+    Bitboard found = (T::pawn_attackers(k) & T::pawns(p)) | (knight_attacks[k] & T::knights(p)) |
+                     (king_attacks[k] & square_bit[T::king(p)]);
+    const Bitboard sliders = (rook_rays[k] & (T::rooks(p) | T::queens(p))) |
+                             (bishop_rays[k] & (T::bishops(p) | T::queens(p)));
+    for (Bitboard b = sliders; b; b &= b - 1) {
+        const int from = lowest_bit(b);
+        if (!(between[k][from] & p.occupied)) found |= square_bit[from];
+    }
+    return found;
+}
+
+// no_legal_reply once the king is known to be in check by checkers and to have no flight.
+template <Side us>
+bool no_reply_but_flights(Position& p, Bitboard checkers) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int k = S::king(p);
     const Bitboard own = S::own(p);
     const Bitboard straight = T::rooks(p) | T::queens(p);
     const Bitboard diagonal = T::bishops(p) | T::queens(p);
-    const Bitboard checkers = attackers_to(p, k, p.occupied) & T::own(p);
-    if (!checkers) return false;
-
-    if (king_flights<S::them>(p)) return false;
     // Two checkers, or the other king beside ours: only the king can move.
     if ((checkers & (checkers - 1)) || (checkers & square_bit[T::king(p)])) return true;
 
@@ -78,6 +87,18 @@ bool no_legal_reply(Position& p) {
     for (Bitboard b = (S::bishops(p) | S::queens(p)) & ~pinned; b; b &= b - 1)
         if (bishop_attacks_from(p, lowest_bit(b)) & targets) return false;
     return true;
+}
+
+// In check, the legal replies are found from the check itself instead of playing candidates:
+// a king step to a square nothing attacks with the king lifted; against a single check, a
+// capture of the checker or a move onto a square between it and the king by a man that is
+// not pinned (a pinned man can do neither: its line and the checker's meet only at the king).
+// En passant, which empties a third square, is played out.
+template <Side us>
+bool no_legal_reply(Position& p) {
+    const Bitboard checkers = checkers_of<us>(p);
+    if (!checkers || king_flights<Sides<us>::them>(p)) return false;
+    return no_reply_but_flights<us>(p, checkers);
 }
 
 }  // namespace
@@ -138,10 +159,10 @@ bool some_candidate_mates(Position& p) {
     Move* const end = mate_candidates<us>(p, list);
     for (Move* m = list; m != end; ++m) {
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
-        bool mates = false;
-        if (const AttackKind kind = move_gives_check(p, *m);
-            kind && !detail::king_attacked_for<us>(p))
-            mates = is_checkmated(p);
+        // The flights first: most candidates that check leave one.
+        const bool mates =
+            move_gives_check(p, *m) && !king_flights<us>(p) && !detail::king_attacked_for<us>(p) &&
+            no_reply_but_flights<Sides<us>::them>(p, checkers_of<Sides<us>::them>(p));
         detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) return true;
     }
