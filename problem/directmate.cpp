@@ -192,11 +192,13 @@ bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
     for (Move* m = list.begin(); m != quiet; ++m)
         if (!(square_bit[move_to(*m)] & enemy)) *out++ = *m;
 
+    // Only a move from a risk square (or en passant) can leave the own king attacked.
+    const Bitboard risks = king_attacked(p, us) ? ~Bitboard{0} : legality_risk_squares(p, us);
     for (Move* m = ordered; m != out; ++m) {
         UndoRecord undo;
         const std::uint64_t next = play<castling>(p, *m, key, undo);
         bool mates = false;
-        if (!king_attacked(p, us))
+        if (!((risks & square_bit[move_from(*m)]) || move_is_ep(*m)) || !king_attacked(p, us))
             mates = defend<castling>(p, n - 1, next, ply + 1, move_gives_check(p, *m));
         unmake_move<castling>(p, *m, undo);
         if (mates) {
