@@ -47,7 +47,19 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
     const bool defender = (ply & 1) != 0;
     const Bitboard risks = legality_risks(position, mover, check);
     int best = no_mate;
-    for (const Move m : MoveList(position, mover)) {
+    // The pieces' moves are written only once the pawns' and the king's have not settled
+    // the node, which at a defender's node they mostly do.
+    Move moves[move_list_capacity];
+    Move* end = generate_pawn_and_king_moves(position, mover, moves);
+    bool pieces_written = false;
+    for (Move* i = moves;; ++i) {
+        if (i == end) {
+            if (pieces_written) break;
+            end = generate_piece_moves(position, mover, end);
+            pieces_written = true;
+            if (i == end) break;
+        }
+        const Move m = *i;
         const UndoRecord undo = make_move<castling>(position, m);
         int r = no_mate;
         if (king_safe_after(position, mover, risks, m)) {
