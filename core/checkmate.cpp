@@ -151,6 +151,30 @@ Move* mate_candidates(const Position& p, Move* out) {
     return kept;
 }
 
+// Whether the other king could take the man that move m puts next to it, judged without
+// playing it: nothing of ours besides that man defends its square once the man has left its
+// own square and the king has left its (a line through the king's square reaches on). Such a
+// move does not mate. A king's move and en passant are left to be played.
+template <Side us>
+bool king_takes_mover(const Position& p, Move m) {
+    using S = Sides<us>;
+    using T = Sides<S::them>;
+    const int from = move_from(m), to = move_to(m), k = T::king(p);
+    if (!(king_attacks[k] & square_bit[to]) || move_is_ep(m) || from == S::king(p)) return false;
+    const Bitboard others = ~square_bit[from];
+    if ((S::pawn_attackers(to) & S::pawns(p) & others) ||
+        (knight_attacks[to] & S::knights(p) & others) ||
+        (king_attacks[to] & square_bit[S::king(p)]))
+        return false;
+    const Bitboard occupancy = p.occupied & others & square_clear[k];
+    const Bitboard sliders = ((rook_rays[to] & (S::rooks(p) | S::queens(p))) |
+                              (bishop_rays[to] & (S::bishops(p) | S::queens(p)))) &
+                             others;
+    for (Bitboard b = sliders; b; b &= b - 1)
+        if (!(between[to][lowest_bit(b)] & occupancy)) return false;
+    return true;
+}
+
 // Plays the candidates in turn; castling false when the position has no rights, so that
 // make and unmake pass over the rook and the rights.
 template <Side us, bool castling>
@@ -158,6 +182,7 @@ bool some_candidate_mates(Position& p) {
     Move list[move_list_capacity];
     Move* const end = mate_candidates<us>(p, list);
     for (Move* m = list; m != end; ++m) {
+        if (king_takes_mover<us>(p, *m)) continue;
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
         // The flights first: most candidates that check leave one.
         const bool mates =
