@@ -111,7 +111,8 @@ Move* castling_moves(const Position& p, Move* out) {
 template <Side us>
 Move* pawn_and_king_moves(const Position& p, Move* out) {
     using S = Sides<us>;
-    out = pawn_moves<us>(p, out);
+    // Without pawns the three groups of pawn moves are empty.
+    if (S::pawns(p)) out = pawn_moves<us>(p, out);
     const int k = S::king(p);
     out = write_targets(out, k, king_attacks[k] & ~S::own(p));
     if (p.castling_rights & (S::king_side | S::queen_side)) [[unlikely]]
