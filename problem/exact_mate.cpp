@@ -91,6 +91,7 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
                                        : generate_moves(position, mover, moves);
     int best = no_mate;
     int key_count = 0;
+    const Bitboard risks = legality_risks(position, mover, king_attacked(position, mover));
     for (const Move* i = moves; i != end; ++i) {
         const Move m = *i;
         const UndoRecord undo = make_move<castling>(position, m);
@@ -98,7 +99,7 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
         const bool refused = (filters.no_check_first && move_gives_check(position, m)) ||
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
-        if (!king_attacked(position, mover)) {
+        if (king_safe_after(position, mover, risks, m)) {
             const AttackKind gives = move_gives_check(position, m);
             if (gives && is_checkmated(position))
                 r = 1;
