@@ -44,7 +44,6 @@ void show(benchmark::State& state, const Shown& problem) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    init_tables();
     for (const Shown& p : problems)
         benchmark::RegisterBenchmark(p.name, show, p)->Unit(benchmark::kMillisecond);
     return run_benchmarks(argc, argv);

@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    init_tables();
     const std::string signature = argc > 1 ? argv[1] : "KQQRRvKRRNN";
     const int depth = argc > 2 ? std::atoi(argv[2]) : 3;
     const int count = argc > 3 ? std::atoi(argv[3]) : 20;

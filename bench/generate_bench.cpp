@@ -100,7 +100,6 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    init_tables();
     register_all();
     return run_benchmarks(argc, argv);
 }

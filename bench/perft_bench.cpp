@@ -65,7 +65,6 @@ BENCHMARK(perft_bench)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    init_tables();
     const std::size_t line_tables =
         sizeof rank_attacks + sizeof file_attacks + sizeof a1h8_attacks + sizeof a8h1_attacks;
     const std::size_t small_tables =

@@ -166,6 +166,5 @@ BENCHMARK(LegalityTest);
 BENCHMARK(CanonicalKey);
 
 int main(int argc, char** argv) {
-    init_tables();
     return run_benchmarks(argc, argv);
 }

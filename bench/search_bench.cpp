@@ -40,6 +40,5 @@ BENCHMARK(KQRBvKRN)->DenseRange(1, 3)->ArgName("N");
 }  // namespace
 
 int main(int argc, char** argv) {
-    init_tables();
     return run_benchmarks(argc, argv);
 }

@@ -52,7 +52,6 @@ void solve(benchmark::State& state, const BenchProblem& problem, bool with_analy
 }  // namespace
 
 int main(int argc, char** argv) {
-    init_tables();
     for (const BenchProblem& p : problems)
         benchmark::RegisterBenchmark(p.name, solve, p, false)->Unit(benchmark::kMillisecond);
     for (const BenchProblem& p : problems)

@@ -79,6 +79,5 @@ BENCHMARK_CAPTURE(workbook, Thousand_FullSolutions, SolutionDetail::every_line)
     ->Iterations(3);
 
 int main(int argc, char** argv) {
-    init_tables();
     return run_benchmarks(argc, argv);
 }

@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
     // status 2; the signal would end the process without a word.
     std::signal(SIGPIPE, SIG_IGN);
     remember_command_line(argc, argv);
-    init_tables();
     CLI::App app{"Vornisk: mate-in-N chess problems from the command line", "vornisk-cli"};
     app.require_subcommand(1);
     // Only the command asked for is built: the others' options would cost a short run, such

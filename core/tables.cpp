@@ -63,6 +63,7 @@ constexpr auto a8h1_shift_table =
 static_assert(r90_order_table[0] == 56 && r90_order_table[8] == 57);
 static_assert(a1h8_order_table[3] == 16 && a8h1_order_table[3] == 5);
 
+#ifdef VORNISK_WRITING_TABLES
 bool on_board(int row, int file) {
     return row >= 0 && row < 8 && file >= 0 && file < 8;
 }
@@ -97,6 +98,8 @@ constexpr int king_steps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
 constexpr int knight_steps[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2},
                                     {1, -2},  {1, 2},  {2, -1},  {2, 1}};
 
+#endif
+
 }  // namespace
 
 const std::array<int, 64> r90_order = r90_order_table;
@@ -108,6 +111,7 @@ const std::array<int, 64> a8h1_length = a8h1_length_table;
 const std::array<int, 64> a1h8_shift = a1h8_shift_table;
 const std::array<int, 64> a8h1_shift = a8h1_shift_table;
 
+#ifdef VORNISK_WRITING_TABLES
 Bitboard square_bit[64];
 Bitboard square_clear[64];
 Bitboard rank_mask[8];
@@ -265,6 +269,8 @@ void init_tables() {
         }
     }
 }
+
+#endif
 
 Bitboard queen_attacks(const Position& position, Square s) {
     int r = s >> 3, f = s & 7;

@@ -17,7 +17,10 @@ extern const std::array<int, 64> a8h1_length;
 extern const std::array<int, 64> a1h8_shift;
 extern const std::array<int, 64> a8h1_shift;
 
-// Built once by init_tables, read-only afterwards.
+// Worked out when the program is built (core/make_tables writes them into a source file), so
+// that they are in the program's data from the start: building them at every start cost a
+// short run, such as one solve, more than its search. Nothing writes them afterwards. They
+// are not declared const, which would change how the search's code reads them for no gain.
 extern Bitboard square_bit[64];
 extern Bitboard square_clear[64];
 extern Bitboard rank_mask[8];  // entry 0 is rank 8
@@ -50,9 +53,10 @@ extern Bitboard a1h8_clear[64];
 extern Bitboard a8h1_set[64];
 extern Bitboard a8h1_clear[64];
 
-// Builds every table above.
-// Call once from each main before the first position is loaded.
+#ifdef VORNISK_WRITING_TABLES
+// Builds every table above: make_tables, which defines VORNISK_WRITING_TABLES, alone calls it.
 void init_tables();
+#endif
 
 // Square of the lowest set bit of a non-empty set.
 inline int lowest_bit(Bitboard b) {

@@ -12,6 +12,5 @@ void fault(const char* what, std::string_view text, const std::string& detail) {
 
 // Called once before the first input: the targets need the tables that each main builds.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    init_tables();
     return 0;
 }

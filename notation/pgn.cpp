@@ -65,27 +65,33 @@ std::string pgn_tags(const Position& start, int depth, int number, const std::st
     return out;
 }
 
+// Appends "{comment}", wrapping like moves, word by word.
+void add_comment(std::vector<std::string>& tokens, const std::string& comment) {
+    const std::size_t first = tokens.size();
+    std::size_t start = 0;
+    for (std::size_t end; (end = comment.find(' ', start)) != std::string::npos; start = end + 1)
+        tokens.push_back(comment.substr(start, end - start));
+    tokens.push_back(comment.substr(start));
+    tokens[first].insert(tokens[first].begin(), '{');
+    tokens.back().push_back('}');
+}
+
 // Appends one move with its number (when White's or numbered), glyph and comment; returns
 // whether a comment was written, after which a Black move needs its number again.
 bool add_tree_move(std::vector<std::string>& tokens, const Position& p, const PgnMove& m, int ply,
                    bool numbered) {
-    if (ply % 2 == 0 || numbered) tokens.push_back(move_number(ply));
+    // A number stays on the line of its move.
+    std::string text = ply % 2 == 0 || numbered ? move_number(ply) + ' ' : std::string();
     Position q = p;
-    tokens.push_back(write_standard_san(m.move, q));
+    text += write_standard_san(m.move, q);
+    tokens.push_back(std::move(text));
     if (m.nag) {
         std::string glyph = std::to_string(m.nag);
         glyph.insert(glyph.begin(), '$');
         tokens.push_back(std::move(glyph));
     }
     if (m.comment.empty()) return false;
-    // Comments wrap like moves, word by word.
-    const std::size_t first = tokens.size();
-    std::size_t start = 0;
-    for (std::size_t end; (end = m.comment.find(' ', start)) != std::string::npos; start = end + 1)
-        tokens.push_back(m.comment.substr(start, end - start));
-    tokens.push_back(m.comment.substr(start));
-    tokens[first].insert(tokens[first].begin(), '{');
-    tokens.back().push_back('}');
+    add_comment(tokens, m.comment);
     return true;
 }
 
@@ -161,7 +167,7 @@ std::string write_pgn_game(const Position& start, int depth, int number,
 
 std::string write_pgn_tree(const Position& start, int depth, int number,
                            const std::vector<PgnMove>& first, const std::string& themes,
-                           const std::vector<PgnTag>& source) {
+                           const std::vector<PgnTag>& source, const std::string& comment) {
     std::string out = pgn_tags(start, depth, number, themes, source);
     if (first.empty()) {
         out += "*\n\n";
@@ -169,6 +175,7 @@ std::string write_pgn_tree(const Position& start, int depth, int number,
     }
     // Numbering counts from White's first move, as the FEN's move number 1 says.
     std::vector<std::string> tokens;
+    if (!comment.empty()) add_comment(tokens, comment);
     add_tree(tokens, start, first, start.side_to_move == white ? 0 : 1, true);
     tokens.push_back("*");
     wrap_tokens(out, tokens);

@@ -20,14 +20,9 @@ struct PgnTag {
 // operation. Empty when the line names none of them.
 std::vector<PgnTag> source_tags(const std::vector<EpdOperation>& operations);
 
-// One problem as a PGN game that chess programs open: the Seven Tag Roster (Event
-// "Mate in <depth>", Round <number>, the rest "?", Result "*"), SetUp "1" and FEN "<board
-// fields> 0 1", Themes "<themes>" when themes are given, then the moves in standard SAN. lines[0]
-// is the main line; every further line is shown as a variation of the main line's first move; no
-// lines give a game without moves. Every line must be a non-empty sequence of legal moves from
-// start. Move text lines stay within 79 characters. Ends with a blank line, so games can be
-// concatenated into one file. A source tag takes the place of the roster tag of its name and
-// follows the FEN (and Themes) tag otherwise.
+// The game of write_pgn_tree (below) for plain lines of moves: lines[0] is the main line, every
+// further line a variation of its first move; each line a non-empty sequence of legal moves from
+// start.
 std::string write_pgn_game(const Position& start, int depth, int number,
                            const std::vector<std::vector<Move>>& lines,
                            const std::string& themes = "", const std::vector<PgnTag>& source = {});
@@ -41,13 +36,18 @@ struct PgnMove {
     std::vector<PgnMove> next;
 };
 
-// The same tags as write_pgn_game, then the tree in standard SAN: first[0] is the main line's
-// first move, first[1] and on its alternatives. A Black move carries its number at the start of
-// a variation and after a variation or comment. Every move must be legal where it stands. No
-// moves give a game without moves.
+// One problem as a PGN game that chess programs open: the Seven Tag Roster (Event
+// "Mate in <depth>", Round <number>, the rest "?", Result "*"), SetUp "1" and FEN "<board
+// fields> 0 1", Themes "<themes>" when themes are given, then the tree in standard SAN: first[0]
+// is the main line's first move, first[1] and on its alternatives. A Black move carries its
+// number at the start of a variation and after a variation or comment. Every move must be legal
+// where it stands; no moves give a game without moves. Move text lines stay within 79
+// characters. Ends with a blank line, so games can be concatenated into one file. A source tag
+// takes the place of the roster tag of its name and follows the FEN (and Themes) tag otherwise.
+// A comment (no braces inside) goes before the first move.
 std::string write_pgn_tree(const Position& start, int depth, int number,
                            const std::vector<PgnMove>& first, const std::string& themes = "",
-                           const std::vector<PgnTag>& source = {});
+                           const std::vector<PgnTag>& source = {}, const std::string& comment = "");
 
 // Writes the games one after another to path with save_text_file (notation/text_file.h): the same
 // replace-by-rename, results and messages as the EPD save.

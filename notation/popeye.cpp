@@ -80,7 +80,7 @@ std::string popeye_remark(const std::string& text) {
 std::string write_popeye_problem(const Position& position, int depth, bool first,
                                  const std::string& title, const std::string& keys) {
     std::string text = first ? "BeginProblem\n" : "NextProblem\n";
-    if (!title.empty()) text += "Title " + title + "\n";
+    if (!title.empty()) text += popeye_line("Title", title);
     text +=
         popeye_remark(problem_caption(position, depth) + " Forsyth " + write_fen_fields(position));
     if (!keys.empty()) text += popeye_remark("Key " + keys);
@@ -102,18 +102,23 @@ std::string write_popeye_problem(const Position& position, int depth, bool first
     return text;
 }
 
+std::string popeye_line(const std::string& command, const std::string& text) {
+    const std::string line = command + ' ' + text;
+    return line.size() <= popeye_line_limit ? line + '\n' : popeye_remark(line);
+}
+
 std::string write_popeye_source(const std::vector<EpdOperation>& operations) {
     std::string author, origin, remarks;
     for (const EpdOperation& op : operations) {
         if (op.opcode == "id") continue;
         if (op.opcode == "author")
-            author += "Author " + op.operands + "\n";
+            author += popeye_line("Author", op.operands);
         else if (op.opcode == "source")
-            origin += "Origin " + op.operands + "\n";
+            origin += popeye_line("Origin", op.operands);
         else if (op.opcode == "c0" && !op.operands.empty())
-            remarks += "Remark " + op.operands + "\n";
+            remarks += popeye_remark(op.operands);
         else
-            remarks += "Remark " + op.opcode + (op.written.empty() ? "" : " " + op.written) + "\n";
+            remarks += popeye_remark(op.opcode + (op.written.empty() ? "" : " " + op.written));
     }
     return author + origin + remarks;
 }

@@ -377,11 +377,6 @@ ThemeBits set_play_themes(Position& p, const std::vector<SetMove>& set, const So
     if (every) themes |= ThemeBits{1} << complete_block;
     if (!(themes & (ThemeBits{1} << set_play_theme)) && key.next.empty()) return themes;
 
-    auto defence_after_key = [&](Move m) -> const SolutionMove* {
-        for (const SolutionMove& d : key.next)
-            if (d.move == m) return &d;
-        return nullptr;
-    };
     auto set_reply = [&](Move m) -> const SetMove* {
         for (const SetMove& b : set)
             if (b.move == m) return &b;
@@ -392,47 +387,50 @@ ThemeBits set_play_themes(Position& p, const std::vector<SetMove>& set, const So
         const SetMove* b = set_reply(d.move);
         if (b && !b->mated && !d.next.empty()) themes |= ThemeBits{1} << added_mate;
     }
-    Position pass = p;
-    pass.side_to_move = 1 - p.side_to_move;
-    pass.ep_square = no_square;
-    const UndoRecord key_undo = make_move(p, key.move);
     constexpr ThemeBits both = ThemeBits{1} << changed_mate | ThemeBits{1} << missing_mate;
     for (const SetMove& b : set) {
         if (!b.mated || (themes & both) == both) continue;
-        const SolutionMove* d = defence_after_key(b.move);
-        if (!d || d->next.empty()) {
-            themes |= ThemeBits{1} << missing_mate;
-            continue;
-        }
-        int before_length = 0, after_length = 0;
-        const UndoRecord set_undo = make_move(pass, b.move);
-        const std::vector<Move> before = quickest_mates(pass, n - 1, before_length);
-        unmake_move(pass, b.move, set_undo);
-        const UndoRecord undo = make_move(p, b.move);
-        const std::vector<Move> after = quickest_mates(p, n - 1, after_length);
-        unmake_move(p, b.move, undo);
-        // The same mate: the same man to the same square, the key's man followed to its new
-        // square (1. Ra6 keeps 1... Bc7 2. Rxa7#).
-        bool shared = false;
-        for (const Move m : before) {
-            const int from = move_from(m) == move_from(key.move) ? move_to(key.move) : move_from(m);
-            for (const Move a : after)
-                shared = shared || (move_from(a) == from && move_to(a) == move_to(m) &&
-                                    move_promotion(a) == move_promotion(m));
-        }
-        if (shared) continue;
-        // Met only by the threat, the set mate is gone rather than changed.
-        bool threat_only = threat.kind == KeyThreat::threat && after_length == threat.moves;
-        for (const Move a : after)
-            threat_only = threat_only && std::find(threat.mates.begin(), threat.mates.end(), a) !=
-                                             threat.mates.end();
-        themes |= ThemeBits{1} << (threat_only ? missing_mate : changed_mate);
+        const SetMateAfterKey after = set_mate_after_key(p, b.move, key, threat, n);
+        if (after == SetMateAfterKey::missing) themes |= ThemeBits{1} << missing_mate;
+        if (after == SetMateAfterKey::changed) themes |= ThemeBits{1} << changed_mate;
     }
-    unmake_move(p, key.move, key_undo);
     return themes;
 }
 
 }  // namespace
+
+SetMateAfterKey set_mate_after_key(Position& p, Move set_move, const SolutionMove& key,
+                                   const KeyThreat& threat, int n) {
+    const SolutionMove* d = nullptr;
+    for (const SolutionMove& defence : key.next)
+        if (defence.move == set_move) d = &defence;
+    if (!d || d->next.empty()) return SetMateAfterKey::missing;
+    int before_length = 0, after_length = 0;
+    Position pass = passed_position(p);
+    const UndoRecord set_undo = make_move(pass, set_move);
+    const std::vector<Move> before = quickest_mates(pass, n - 1, before_length);
+    unmake_move(pass, set_move, set_undo);
+    const UndoRecord key_undo = make_move(p, key.move);
+    const UndoRecord undo = make_move(p, set_move);
+    const std::vector<Move> after = quickest_mates(p, n - 1, after_length);
+    unmake_move(p, set_move, undo);
+    unmake_move(p, key.move, key_undo);
+    // The same mate: the same man to the same square, the key's man followed to its new
+    // square (1. Ra6 keeps 1... Bc7 2. Rxa7#).
+    for (const Move m : before) {
+        const int from = move_from(m) == move_from(key.move) ? move_to(key.move) : move_from(m);
+        for (const Move a : after)
+            if (move_from(a) == from && move_to(a) == move_to(m) &&
+                move_promotion(a) == move_promotion(m))
+                return SetMateAfterKey::kept;
+    }
+    // Met only by the threat, the set mate is gone rather than changed.
+    bool threat_only = threat.kind == KeyThreat::threat && after_length == threat.moves;
+    for (const Move a : after)
+        threat_only = threat_only &&
+                      std::find(threat.mates.begin(), threat.mates.end(), a) != threat.mates.end();
+    return threat_only ? SetMateAfterKey::missing : SetMateAfterKey::changed;
+}
 
 bool is_economical(Position& position, int n) {
     const Side side = position.side_to_move;

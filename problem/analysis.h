@@ -98,6 +98,16 @@ std::string threat_text(Position& position, const ProblemAnalysis& analysis, Mov
 // position that mates, joined by single blanks. The position is unchanged on return.
 std::string mate_themes_text(Position& position, Move mate);
 
+// What becomes after key (a key of position, with its solution tree and threat, a mate in at
+// most n) of set_move, a move of the other side in the set play that has a set mate: kept
+// when one of its quickest set mates is still among its quickest mates after the key (the
+// same man to the same square, the key's man followed), missing when it is no defence after
+// the key or the threat's moves alone answer it, changed otherwise. The position is unchanged
+// on return.
+enum class SetMateAfterKey { kept, changed, missing };
+SetMateAfterKey set_mate_after_key(Position& position, Move set_move, const SolutionMove& key,
+                                   const KeyThreat& threat, int n);
+
 // Whether no man of the mating side (to move in position) but its king can be taken off with
 // the position still a mate in at most n; a man whose removal leaves the other side in check
 // is needed. Each removal is solved.

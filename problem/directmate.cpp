@@ -1,8 +1,12 @@
 #include "problem/directmate.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/attacks.h"
@@ -100,12 +104,26 @@ struct TableEntry {
 };
 
 constexpr std::int8_t no_mate_known = 127;
+// The table starts at a quarter of its full size and grows by fours as solves fill it: a
+// process started for one short problem then touches at most a quarter of the megabyte,
+// whose faulting in cost such a run more than its search. What the table holds are facts, so its
+// size changes how often a position is searched again, never an answer.
+constexpr int first_table_bits = 14;
 constexpr int table_bits = 16;
 constexpr int max_moves = directmate_max_moves;
 constexpr int max_plies = 2 * max_moves + 2;
 
 struct Solver {
-    std::vector<TableEntry> table;
+    // From calloc, whose fresh pages the system hands over zeroed: all zeros is an empty entry
+    // (written by solve 0).
+    struct Free {
+        void operator()(TableEntry* entries) const { std::free(entries); }
+    };
+    std::unique_ptr<TableEntry[], Free> table;
+    int bits = 0;
+    std::size_t mask = 0;
+    // Entries this table has taken since it was made, against which it grows.
+    std::size_t filled = 0;
     // Numbers the solves, so that a new one empties the table by counting rather than by
     // writing its megabyte, which cost a solve of a mate in 1 most of its time.
     std::uint32_t solve_number = 0;
@@ -115,24 +133,49 @@ struct Solver {
     Move defence_killer[max_plies];
 
     void reset() {
-        if (table.empty()) table.resize(std::size_t{1} << table_bits);
+        if (!table) make_table(first_table_bits);
         if (++solve_number == 0) {  // after 2^32 solves the numbers start again on an empty table
-            for (TableEntry& e : table) e = {};
+            std::fill(table.get(), table.get() + mask + 1, TableEntry{});
             solve_number = 1;
         }
         for (int i = 0; i < max_plies; ++i) attack_killer[i] = defence_killer[i] = no_move;
     }
 
-    TableEntry& slot(std::uint64_t key) {
-        return table[key & ((std::size_t{1} << table_bits) - 1)];
+    // A new empty table of 2^new_bits entries, taking over the current solve's entries.
+    void make_table(int new_bits) {
+        const std::size_t entries = std::size_t{1} << new_bits;
+        std::unique_ptr<TableEntry[], Free> grown(
+            static_cast<TableEntry*>(std::calloc(entries, sizeof(TableEntry))));
+        if (!grown) throw std::bad_alloc();
+        std::swap(table, grown);
+        const std::size_t old_entries = grown ? mask + 1 : 0;
+        bits = new_bits;
+        mask = entries - 1;
+        filled = 0;
+        for (std::size_t i = 0; i < old_entries; ++i) {
+            const TableEntry& e = grown[i];
+            if (e.written_by != solve_number) continue;
+            TableEntry& to = slot(e.key);
+            if (to.written_by != solve_number) ++filled;
+            to = e;
+        }
     }
 
+    TableEntry& slot(std::uint64_t key) { return table[key & mask]; }
+
     void store(std::uint64_t key, bool mates, int n) {
-        TableEntry& e = slot(key);
-        if (e.key != key || e.written_by != solve_number)
-            e = {key, no_mate_known, -1, solve_number};
-        if (mates && n < e.mates_within) e.mates_within = static_cast<std::int8_t>(n);
-        if (!mates && n > e.holds_through) e.holds_through = static_cast<std::int8_t>(n);
+        TableEntry* e = &slot(key);
+        if (e->key != key || e->written_by != solve_number) {
+            // Half full: four times the room, until the full size.
+            if (++filled > mask / 2 && bits < table_bits) {
+                make_table(bits + 2);
+                e = &slot(key);
+                ++filled;
+            }
+            *e = {key, no_mate_known, -1, solve_number};
+        }
+        if (mates && n < e->mates_within) e->mates_within = static_cast<std::int8_t>(n);
+        if (!mates && n > e->holds_through) e->holds_through = static_cast<std::int8_t>(n);
     }
 
     // 1 mates, 0 holds, -1 unknown.
@@ -315,13 +358,13 @@ bool mates_within_reusing(Position& position, int n) {
     assert(n <= max_moves);
     if (n < 1) return false;
     if (n == 1) return solver.mate_in_one(position);
-    if (solver.table.empty()) solver.reset();
+    if (!solver.table) solver.reset();
     return attack_from(position, n, position_key(position));
 }
 
 bool move_mates_within(Position& position, Move move, int n) {
     assert(n <= max_moves);
     if (n < 1) return false;
-    if (solver.table.empty()) solver.reset();
+    if (!solver.table) solver.reset();
     return move_mates_from(position, move, position_key(position), n);
 }

@@ -9,6 +9,7 @@
 #include "notation/system_notation.h"
 #include "problem/analysis.h"
 #include "problem/directmate.h"
+#include "problem/solution_forms.h"
 #include "problem/solving_model.h"
 
 namespace {
@@ -80,10 +81,21 @@ std::vector<PgnMove> problem_game_tree(Position& position, int depth) {
     return first;
 }
 
+std::string set_play_comment(Position& position, int depth) {
+    ProblemAnalysis shown;
+    shown.set_moves = set_moves(position, depth);
+    std::string text;
+    for (const FormLine& line : set_play_form(position, shown, depth, write_standard_san))
+        text += (text.empty() ? "Set play: " : "; ") + line.text;
+    return text;
+}
+
 std::string write_problem_pgn(const Position& start, int depth, int number,
                               const std::string& themes, const std::vector<PgnTag>& source) {
     Position p = start;
-    return write_pgn_tree(start, depth, number, problem_game_tree(p, depth), themes, source);
+    const std::vector<PgnMove> tree = problem_game_tree(p, depth);
+    return write_pgn_tree(start, depth, number, tree, themes, source,
+                          tree.empty() ? "" : set_play_comment(p, depth));
 }
 
 std::string write_problem_pgn(const std::string& board_text, int depth, int number,

@@ -23,8 +23,13 @@
 // The position is unchanged on return. No key gives no moves.
 std::vector<PgnMove> problem_game_tree(Position& position, int depth);
 
+// The set play as one comment, "Set play: 1... c4 2. Nf5#; 1... Ke3 2. Qxe5#" (the lines of
+// set_play_form joined by "; "), empty when there is none. The position is unchanged on return.
+std::string set_play_comment(Position& position, int depth);
+
 // The game of write_pgn_tree for the problem, numbered number, with the themes and the
-// source's tags (source_tags in notation/pgn.h) when given.
+// source's tags (source_tags in notation/pgn.h) when given, its set play as a comment before
+// the first move.
 std::string write_problem_pgn(const Position& start, int depth, int number,
                               const std::string& themes = "",
                               const std::vector<PgnTag>& source = {});

@@ -135,6 +135,7 @@ struct Writer {
                     }
             unmake_move(p, reply.move, reply_undo);
             block.reply = &reply;
+            block.quickest = quickest;
             block.number = number_before(ply, first_ply);
             block.move_text = write(reply.move, p);
             // The short form leaves out a defence that allows just the threat, unless it
@@ -277,6 +278,35 @@ struct Writer {
 
 }  // namespace
 
+std::vector<FormLine> set_play_form(Position& position, const ProblemAnalysis& analysis, int n,
+                                    MoveWriter write, SolutionForm form) {
+    std::vector<FormLine> out;
+    bool any = false;
+    for (const SetMove& b : analysis.set_moves) any = any || b.mated;
+    if (!any) return out;
+    SolutionMove set = set_play(position, n);
+    if (form == SolutionForm::short_form) {
+        if (analysis.solution.keys.empty()) return out;
+        // Only the mates the key changes: any other set mate goes unwritten, as a Black move
+        // without a set mate does (and so is never part of a "~").
+        bool shown = false;
+        for (SolutionMove& b : set.next) {
+            if (b.next.empty()) continue;
+            if (set_mate_after_key(position, b.move, analysis.solution.keys.front(),
+                                   analysis.threat, n) == SetMateAfterKey::changed)
+                shown = true;
+            else
+                b.next.clear();
+        }
+        if (!shown) return out;
+    }
+    Position pass = passed_position(position);
+    // Its first move is the other side's first: "1..." for Black, "1." for White.
+    const Writer w{form, write, position.side_to_move == white ? 0 : -1, out};
+    w.defences(pass, set, KeyThreat{}, 1, n - 1, 0, {}, out);
+    return out;
+}
+
 std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& analysis, int n,
                                     SolutionForm form, MoveWriter write) {
     std::vector<FormLine> out;
@@ -288,18 +318,10 @@ std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& a
             refuted.push_back(
                 {t.refutation, number_before(0, w.first_ply) + write(t.move, position) + '?'});
     const bool full = form == SolutionForm::full_form;
-    if (full) {
-        // The set play: Black's moves as if Black were to move, those that White could mate after.
-        bool any = false;
-        for (const SetMove& b : analysis.set_moves) any = any || b.mated;
-        if (any) {
-            const SolutionMove set = set_play(position, n);
-            out.push_back({0, "Set play:"});
-            Position pass = passed_position(position);
-            // Its first move is the other side's first: "1..." for Black, "1." for White.
-            const Writer set_writer{form, write, position.side_to_move == white ? 0 : -1, out};
-            set_writer.defences(pass, set, KeyThreat{}, 1, n - 1, 1, {}, out);
-        }
+    std::vector<FormLine> set = set_play_form(position, analysis, n, write, form);
+    if (!set.empty()) {
+        out.push_back({0, "Set play:"});
+        for (FormLine& line : set) out.push_back({line.indent + 1, std::move(line.text)});
     }
     for (std::size_t k = 0; k < analysis.solution.keys.size(); ++k) {
         const SolutionMove& key = analysis.solution.keys[k];

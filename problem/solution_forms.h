@@ -39,5 +39,13 @@ struct FormLine {
 std::vector<FormLine> solution_form(Position& position, const ProblemAnalysis& analysis, int n,
                                     SolutionForm form, MoveWriter write);
 
+// The set play as the form writes it under "Set play:", from indent 0: in the full form each
+// Black move that has a set mate, as if Black were to move, with its mates (see set_play); in
+// the short form only those whose set mate the first key changes (set_mate_after_key), each
+// with its first mate. Empty when there is none. For a PGN comment,
+// or any place that shows the set play apart.
+std::vector<FormLine> set_play_form(Position& position, const ProblemAnalysis& analysis, int n,
+                                    MoveWriter write, SolutionForm form = SolutionForm::full_form);
+
 // The lines as text, each indented two blanks a level and ended by a newline.
 std::string write_solution_form(const std::vector<FormLine>& lines);

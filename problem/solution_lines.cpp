@@ -137,14 +137,3 @@ std::vector<const SolutionMove*> written_replies(const SolutionMove& white_move,
         if (plies_below(*reply) > plies_below(*longest)) longest = reply;
     return {longest};
 }
-
-std::vector<Move> main_line(const SolutionMove& key) {
-    std::vector<Move> line;
-    for (const SolutionMove* node = &key;;) {
-        line.push_back(node->move);
-        if (node->next.empty() || node->next[0].next.empty()) break;
-        line.push_back(node->next[0].move);
-        node = &node->next[0].next[0];
-    }
-    return line;
-}

@@ -71,6 +71,3 @@ int plies_below(const SolutionMove& node);
 // The replies of white_move (played at ply) that a written solution shows, in order: all of
 // them before first_cut_defence_ply, else the one that holds out longest.
 std::vector<const SolutionMove*> written_replies(const SolutionMove& white_move, int ply);
-
-// key, then at every Black turn the first reply and White's continuation, down to mate.
-std::vector<Move> main_line(const SolutionMove& key);

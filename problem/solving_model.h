@@ -18,7 +18,8 @@ struct MoveVerdict {
     enum Reason {
         right,      // forces mate in the moves left; reply is the defence the defender plays
         solved,     // right and mates at once: the problem is solved; reply is no_move
-        refutes,    // wrong: reply is the defender's only move that escapes mate in time
+        refutes,    // wrong: reply is the defender's only move that escapes mate in time (at
+                    // the last move: the only legal reply)
         no_mate,    // wrong: reply is one of several escapes; after it no mate in mates_left
         not_mate,   // wrong: the solver's last move, no mate, more than one reply; reply is one
         stalemate,  // wrong: the move stalemates the defender; reply is no_move
@@ -33,8 +34,8 @@ struct MoveVerdict {
     bool is_right() const { return reason == right || reason == solved; }
 };
 
-// What the model says about a move, without the position it was played in. position is the
-// solver to move with moves_left moves (1 or more) to mate in; it is unchanged on return.
+// The verdict on move, with no SolvingModel kept: position has the solver to move with
+// moves_left moves (1 or more) to mate in; it is unchanged on return.
 //  - right: the defence is the reply that holds out longest (the quickest mate after it is the
 //    slowest); among those, the one that leaves the solver the fewest right moves; then the first
 //    in generation order.
@@ -84,7 +85,7 @@ class SolvingModel {
     int moves_left() const { return depth_ - static_cast<int>(played_.size() + 1) / 2; }
     bool solved() const { return solved_; }
 
-    // What move would get, the model unchanged.
+    // What move would get, the model unchanged; once solved, every move is illegal.
     MoveVerdict judge(Move move) const;
     // Judges move; a right one is played with its defence (or ends the problem, solved); a
     // wrong one changes nothing: the caller shows the refutation and takes it back.

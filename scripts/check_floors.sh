@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the house plan: a folder of the program includes only its own floor's headers and
 # those of the floors below it, so no include runs back up and the libraries form no circle.
-# ui/ and cli/ share the top floor and include neither each other. Tests, benchmarks and fuzz
-# targets stand outside the plan.
+# render/ and web/ share a floor, and so do ui/ and cli/ at the top; folders of one floor
+# include none of each other. Tests, benchmarks and fuzz targets stand outside the plan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -357,8 +357,8 @@ std::unique_ptr<DiagramWindow> build_diagram_window(QWidget* owner) {
 namespace {
 
 // The caption ("#2 (5+3)"), then "Themes: ...", "Threat: ..." when the key threatens,
-// "Tries: Qe4? Nxg6!, ..." when there are any, one a line, in standard SAN; empty without a
-// mate.
+// "Tries: Qe4? Nxg6!, Rxg6!; Qb6? stalemate; ..." when there are any, one a line, in standard
+// SAN; empty without a mate.
 std::string analysis_text(Position& p, const ProblemAnalysis& a, int depth) {
     if (a.shortest == 0) return {};
     std::string text = problem_caption(p, depth) + "\nThemes: " + themes_text(a);
@@ -366,7 +366,7 @@ std::string analysis_text(Position& p, const ProblemAnalysis& a, int depth) {
         text += "\nThreat: " + threat_text(p, a, write_standard_san);
     std::string tries;
     for (const Try& t : a.tries)
-        tries += (tries.empty() ? "" : ", ") + try_text(p, t, write_standard_san);
+        tries += (tries.empty() ? "" : "; ") + try_text(p, t, write_standard_san);
     if (!tries.empty()) text += "\nTries: " + tries;
     return text;
 }

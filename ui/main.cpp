@@ -10,6 +10,5 @@ int main(int argc, char** argv) {
     std::unique_ptr<MainDialog> dialog = build_main_dialog();
     dialog->window->show();
     // After the window is up and before the first message, so the first tick finds the tables.
-    init_tables();
     return app.exec();
 }

@@ -243,6 +243,8 @@
   Problem.prototype.moved = function (from, to) {
     var answers = this.data.positions[this.node][2];
     if (answers[from + to + "q"]) {
+      // Nothing else moves until the piece is chosen (or the promotion cancelled).
+      this.ground.set({movable: {color: undefined}});
       this.pendingPromotion = from + to;
       this.promotion.hidden = false;
       this.promotion.querySelector("button").focus();

@@ -422,6 +422,24 @@ TEST(SolveCommand, SourcesAreKept) {
         EXPECT_EQ(r.out, row.output);
     }
 
+    // Popeye reads no line past its limit: a long source or remark goes on over Remark lines,
+    // whole.
+    const ToolRun popeye =
+        run_tool({"solve", "--format", "popeye", "-"},
+                 std::string(morphy) + " id \"" + std::string(260, 'i') + "\"; source \"" +
+                     std::string(300, 'o') + "\"; c0 \"" + std::string(120, 'r') + " " +
+                     std::string(200, 'r') + "\";\n");
+    EXPECT_EQ(popeye.status, 0) << popeye.err;
+    for (const std::string& line : lines_of(popeye.out)) EXPECT_LE(line.size(), 250u) << line;
+    std::string joined;  // the remarks' text without its blanks, where lines split it
+    for (const std::string& line : lines_of(popeye.out))
+        if (line.rfind("Remark ", 0) == 0)
+            for (char c : line.substr(7))
+                if (c != ' ') joined += c;
+    for (const std::string& whole :
+         {"Title" + std::string(260, 'i'), "Origin" + std::string(300, 'o'), std::string(320, 'r')})
+        EXPECT_NE(joined.find(whole), std::string::npos) << whole.substr(0, 10);
+
     // A game: the source as Event, the author as White, the rest of the roster and the
     // moves as for the bare position.
     const ToolRun game = run_tool({"solve", "--format", "pgn", "-"}, std::string(morphy) + source);

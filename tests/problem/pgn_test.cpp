@@ -133,7 +133,8 @@ ReadNode read_back_game(const std::string& game, const std::string& board_text, 
             stack.pop_back();
             numbered_needed = true;
         } else if (token.front() == '{') {
-            if (l.at == &root) ADD_FAILURE() << "a comment before the first move";
+            // Before the first move: the game's own comment, kept on the root.
+            if (l.at == &root && !root.comment.empty()) ADD_FAILURE() << "two opening comments";
             l.at->comment = token.substr(1, token.size() - 2);
             // Line breaks inside a comment read as blanks.
             numbered_needed = true;
@@ -231,6 +232,8 @@ int check_game(const std::string& board_text, int depth, const std::string& game
         EXPECT_TRUE(root.next.empty());
         return seen;
     }
+    // The set play, as the full form writes it, in the comment before the first move.
+    EXPECT_EQ(root.comment, set_play_comment(p, depth));
     EXPECT_EQ(root.next.front().move, hint_move(p, depth));
     std::vector<Try> tries;
     for (const ReadNode& first : root.next) {
@@ -258,7 +261,8 @@ int check_game(const std::string& board_text, int depth, const std::string& game
 }
 
 TEST(Pgn, ExactGameText) {
-    // Morphy: a zugzwang key, both defences as variations, two tries.
+    // Morphy: the set play before the first move, a zugzwang key, both defences as
+    // variations, two tries.
     EXPECT_EQ(write_problem_pgn("kbK5/pp6/1P6/8/8/8/8/R7 w - -", 2, 7),
               "[Event \"Mate in 2\"]\n"
               "[Site \"?\"]\n"
@@ -270,9 +274,9 @@ TEST(Pgn, ExactGameText) {
               "[SetUp \"1\"]\n"
               "[FEN \"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1\"]\n"
               "\n"
-              "1. Ra6 $1 {zugzwang} (1. Rxa7+ $2 Bxa7 $1) (1. Ra5 $2 a6 $1) 1... bxa6 (1...\n"
-              "Bc7 2. Rxa7#) (1... Bd6 2. Rxa7#) (1... Be5 2. Rxa7#) (1... Bf4 2. Rxa7#) (1...\n"
-              "Bg3 2. Rxa7#) (1... Bh2 2. Rxa7#) 2. b7# *\n"
+              "{Set play: 1... B~ 2. Rxa7#} 1. Ra6 $1 {zugzwang} (1. Rxa7+ $2 Bxa7 $1) (1. Ra5\n"
+              "$2 a6 $1) 1... bxa6 (1... Bc7 2. Rxa7#) (1... Bd6 2. Rxa7#) (1... Be5 2. Rxa7#)\n"
+              "(1... Bf4 2. Rxa7#) (1... Bg3 2. Rxa7#) (1... Bh2 2. Rxa7#) 2. b7# *\n"
               "\n");
     // No key at all still gives a game chess programs open.
     const std::string none = write_problem_pgn("k7/8/8/8/8/8/8/K7 w - -", 1, 1);

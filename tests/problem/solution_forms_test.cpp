@@ -16,6 +16,10 @@
 
 namespace {
 
+bool has(const std::vector<std::string>& themes, const char* theme) {
+    return std::find(themes.begin(), themes.end(), theme) != themes.end();
+}
+
 struct FormRow {
     const char* name;
     const char* fen;
@@ -189,6 +193,34 @@ const FormRow form_rows[] = {
      "  1... Kf1 2. Kf3 (3. Qf2#, 3. Qg2#, 3. Qh1#)\n"
      "    2... Nd3 3. Qg2#\n"
      "    2... Nd1 3. Qg2#\n"},
+    // Bolus, 1910: the set 1... c4 2. Nf5# becomes 2. Qa7#; the other set mates stay and go
+    // unwritten above the key.
+    {"short: the set play the key changes", "8/6Q1/1K1N4/2ppn2B/3k4/5P2/N1P3b1/4B1b1 w - -", 2,
+     SolutionForm::short_form,
+     "Set play:\n"
+     "  1... c4 2. Nf5#\n"
+     "1. Ka5! zz\n"
+     "  1... c4 2. Qa7#\n"
+     "  1... Ke3 2. Qxe5#\n"
+     "  1... Bg2~ 2. Qxg1#\n"
+     "  1... Be3 2. Bc3#\n"
+     "  1... Bf2 2. Bxf2#\n"
+     "  1... Bh2 2. Bf2#\n"},
+    // Mansfield, 2nd Prize British Chess Magazine 1922: the two changed mates (Qg4 to g4 after
+    // Nxg6, Qc8 to Qe6 after Ne4), as the Meson database counts them.
+    {"short: two changed mates", "6K1/6p1/7b/4Pk2/2Q2n1P/2B3R1/5nP1/5R2 w - -", 2,
+     SolutionForm::short_form,
+     "Set play:\n"
+     "  1... Ng6 2. Qg4#\n"
+     "  1... Ne4 2. Qc8#\n"
+     "1. Rg6! zz\n"
+     "  1... Kxg6 2. Qf7#\n"
+     "  1... Nf4~ 2. Qg4#\n"
+     "  1... Nxg6 2. g4#\n"
+     "  1... Ne4 2. Qe6#\n"
+     "  1... Nf2~ 2. Qd3#\n"
+     "  1... N2d3 2. Qxd3#\n"
+     "  1... Bg5 2. Rxg5#\n"},
     {"mate in 1: a key that mates is not marked", "k7/2P5/1K6/8/8/8/8/8 w - -", 1,
      SolutionForm::full_form,
      "1. c8=Q#\n1. c8=R#\n"
@@ -263,9 +295,12 @@ TEST(SolutionForms, FormsAgreeWithTheAnalysis) {
         for (const SolutionForm form : {SolutionForm::full_form, SolutionForm::short_form}) {
             const std::vector<FormLine> lines = solution_form(p, a, 2, form, write_standard_san);
             std::size_t at = 0;
-            // The full form starts with the set play, one defence a line.
+            // Both start with the set play, one defence a line (the short form only those
+            // that the key changes, with a theme to show it).
             if (!lines.empty() && lines[0].text == "Set play:") {
-                EXPECT_EQ(form, SolutionForm::full_form);
+                if (form == SolutionForm::short_form) {
+                    EXPECT_TRUE(has(a.themes, "changedMate"));
+                }
                 for (++at; at < lines.size() && lines[at].indent == 1;) ++at;
             }
             for (std::size_t k = 0; k < a.keys.size(); ++k) {

@@ -108,20 +108,6 @@ TEST(SolutionLines, BoardTextThatIsNoPosition) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST(SolutionLines, MainLineFollowsFirstReplies) {
-    Position p;
-    std::string error;
-    ASSERT_TRUE(read_fen("8/8/k7/3K4/8/7R/8/8 w - -", p, error)) << error;
-    const Solution solution = solution_lines(p, 3);
-    ASSERT_EQ(solution.keys.size(), 1u);
-    std::string text;
-    for (Move m : main_line(solution.keys[0])) {
-        text += write_system_move(m, p) + " ";
-        make_move(p, m);
-    }
-    EXPECT_EQ(text, "Kc6 Ka7 Rh8 Ka6 Ra8# ");
-}
-
 // Walks a White move's subtree: Black's replies are exactly its legal moves in order, each
 // reply has one continuation, and every line ends in checkmate at the last White move.
 void check_white_node(Position& p, const SolutionMove& node, int moves_left) {

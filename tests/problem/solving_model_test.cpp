@@ -185,6 +185,8 @@ const ModelRow model_rows[] = {
     {"Williams, mate in 3: promotions", "k7/P6Q/8/8/8/8/p6p/K6R w - -", 3},
     {"Rutberg, mate in 3: many tries", "8/kq1R4/3R4/8/7p/7Q/8/K7 w - -", 3},
     {"mate in 3, rook and king", "8/8/k7/3K4/8/7R/8/8 w - -", 3},
+    {"rook and king as a mate in 4: waiting moves are right", "8/8/8/8/4K3/6R1/8/7k w - -", 4},
+    {"queen, rook and knight as a mate in 5", "8/8/3R4/8/7Q/6n1/6K1/2k5 w - -", 5},
 };
 
 }  // namespace
@@ -194,7 +196,7 @@ TEST(SolvingModel, AgreesWithTheDefinitionsOnATable) {
     for (const ModelRow& row : model_rows) {
         SCOPED_TRACE(row.name);
         const Position start = position_of(row.fen);
-        const bool plain = row.depth <= 2 || std::popcount(start.occupied) <= 6;
+        const bool plain = row.depth <= 2 || (row.depth == 3 && std::popcount(start.occupied) <= 6);
         check_model(start, row.depth, plain, seen);
     }
     // The table reaches every kind of answer.

@@ -6,6 +6,5 @@
 // loads a position.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    init_tables();
     return RUN_ALL_TESTS();
 }

@@ -17,7 +17,6 @@ class DiagramPlacementTest : public QObject, DialogFixture {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { init_tables(); }
     void init() { set_up(); }
     void cleanup() { tear_down(); }
 

@@ -88,7 +88,6 @@ class DiagramPlayTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { init_tables(); }
     void cleanup() { d.reset(); }
 
     // A click picks the man up and marks exactly its legal destinations; a second click on it

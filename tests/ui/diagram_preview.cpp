@@ -28,7 +28,6 @@ Square square_named(const QString& name) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    init_tables();
     std::string board_text = "k7/8/2K5/8/6p1/8/3R4/2N5 w - -", keys = "Kc7 Kb6";
     int depth = 2;
     if (argc >= 4) {

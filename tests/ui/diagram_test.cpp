@@ -76,7 +76,6 @@ class DiagramTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { init_tables(); }
 
     void showsTheGivenProblem() {
         auto d = build_diagram_window();
@@ -113,7 +112,7 @@ class DiagramTest : public QObject {
             "Themes: mateIn2 quietMove flightTaking threat pureMate modelMate idealMate uniqueKey "
             "addedMate economical miniature\n"
             "Threat: Qd8#\n"
-            "Tries: Kf6? Kh8!, Kh7!, Kh6? Kf8!, Kf7!, "));
+            "Tries: Kf6? Kh8!, Kh7!; Kh6? Kf8!, Kf7!; "));
         QVERIFY(
             d->lines->toPlainText().contains("\n\n1. Kg6! (2. Qd8#)\n"
                                              "  1... K~ 2. Qd8# [pureMate modelMate idealMate]\n"
@@ -126,7 +125,7 @@ class DiagramTest : public QObject {
             "#2 (3+4)\n"
             "Themes: mateIn2 quietMove sacrifice zugzwang uniqueKey setPlay economical "
             "miniature\n"
-            "Tries: Rxa7+? Bxa7!, Ra5? a6!, Ra4? a6!, a5!, Ra3? a6!, a5!, Ra2? a6!, a5!\n\n"
+            "Tries: Rxa7+? Bxa7!; Ra5? a6!; Ra4? a6!, a5!; Ra3? a6!, a5!; Ra2? a6!, a5!\n\n"
             "Set play:\n"
             "  1... B~ 2. Rxa7#\n"));
         QVERIFY(

@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<MainDialog> d = build_main_dialog();
     // Where it opens, in the middle of the screen: the diagram finds its own place.
     d->window->show();
-    init_tables();
     d->state.generation_state.random_state =
         argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 2718;
 

@@ -99,10 +99,7 @@ class MainDialogTest : public QObject, DialogFixture {
     }
 
   private slots:
-    void initTestCase() {
-        init_tables();
-        QVERIFY(folder.isValid());
-    }
+    void initTestCase() { QVERIFY(folder.isValid()); }
 
     void init() { set_up(); }
     void cleanup() { tear_down(); }

@@ -110,10 +110,7 @@ class ProblemViewsTest : public QObject, DialogFixture {
     }
 
   private slots:
-    void initTestCase() {
-        init_tables();
-        QVERIFY(folder.isValid());
-    }
+    void initTestCase() { QVERIFY(folder.isValid()); }
 
     void init() {
         set_up();

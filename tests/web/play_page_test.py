@@ -10,6 +10,7 @@ With VORNISK_PAGE_SHOTS=FOLDER set, it also leaves screenshots and a printed PDF
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -33,6 +34,8 @@ PROMOTION = "k7/4P3/1K6/8/8/8/8/8 w - - dm 1;"
 BLACK_PROMOTION = "8/8/8/8/8/1k6/4p3/K7 b - - dm 1;"
 EN_PASSANT = "5B2/4N3/8/R2pP2k/8/6K1/8/8 w - d6 dm 1;"
 CASTLING = "1R6/8/8/3B4/8/8/8/k3K2R w K - dm 1;"
+# A mate in 1 where 1. Ka6? leaves Black no move: a wrong move with no reply.
+STALEMATE = "k7/2Q5/1K6/8/8/8/8/8 w - - dm 1;"
 DEEP = ["8/3Q2R1/5k2/8/1p6/8/5K2/5n2 w - - dm 3;",
         "8/3k4/8/8/8/8/8/KR5R w - - dm 4;",
         "8/8/4k3/8/8/8/8/KR5R w - - dm 5;"]
@@ -172,7 +175,9 @@ class PageTest(unittest.TestCase):
         wait_for(lambda: self.fen(p).split()[1] == "w" and self.fen(p) != start,
                  what="Black's defence")
         self.assertLess(self.seconds_after_move(self.fen(p)), 1.0)
-        self.assertRegex(self.status(p), r"^1\. Re2! \S+\. White to mate in 1\.$")
+        # The status may be read a moment before the sentence shows on a busy machine.
+        wait_for(lambda: re.match(r"^1\. Re2! \S+\. White to mate in 1\.$", self.status(p)),
+                 what="the defence named in the status")
         reply = self.status(p).split()[2].rstrip(".")
         self.assertTrue(self.fen(p).endswith(" 2"), self.fen(p))
         mates = self.right_keys(p)
@@ -211,6 +216,14 @@ class PageTest(unittest.TestCase):
         self.open_page([PROMOTION, BLACK_PROMOTION])
         white, black = self.problem(1), self.problem(2)
         start = self.fen(white)
+        # Cancel puts the pawn back, and the board plays on.
+        self.click_square(white, "e7")
+        self.click_square(white, "e8")
+        cancel = white.find_element(By.CSS_SELECTOR, ".promotion .cancel")
+        wait_for(cancel.is_displayed, what="the promotion buttons")
+        cancel.click()
+        self.assertFalse(cancel.is_displayed())
+        self.assertEqual(self.fen(white), start)
         # A knight lets the king out: refuted, taken back.
         self.move(white, "e7e8n")
         wait_for(lambda: "e8=N?" in self.status(white) and "Kb8!" in self.status(white),
@@ -241,6 +254,18 @@ class PageTest(unittest.TestCase):
         wait_for(lambda: "Solved" in self.status(castle), what="Solved")
         self.assertEqual(self.fen(castle), "1R6/8/8/3B4/8/8/8/k4RK1 b - - 1 1")
         self.assertIn("O-O#", self.status(castle))
+
+    def test_stalemate_is_wrong_and_taken_back(self):
+        self.open_page([STALEMATE])
+        p = self.problem(1)
+        start = self.fen(p)
+        self.move(p, "b6a6")
+        wait_for(lambda: self.status(p).startswith("1. Ka6? stalemate"), what="the stalemate")
+        self.assertEqual(self.fen(p), "k7/2Q5/K7/8/8/8/8/8 b - - 1 1")
+        wait_for(lambda: self.fen(p) == start and "Taken back" in self.status(p),
+                 what="the take-back")
+        self.move(p, "c7b7")
+        wait_for(lambda: "Qb7# Solved!" in self.status(p), what="Solved")
 
     def test_deep_problems_are_played_to_the_mate(self):
         self.open_page(DEEP)
