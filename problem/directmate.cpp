@@ -264,7 +264,12 @@ bool Solver::defend(Position& p, int n, std::uint64_t key, int ply, AttackKind c
     // Whether reply m holds (it is legal and the attacker then has no mate within n).
     auto holds = [&](Move m) {
         UndoRecord undo;
-        const std::uint64_t next = play<castling>(p, m, key, undo);
+        // The attacker's mate in one is never looked up in the table: no key needed for it.
+        std::uint64_t next = 0;
+        if (n > 1)
+            next = play<castling>(p, m, key, undo);
+        else
+            undo = make_move<castling>(p, m);
         bool escapes = false;
         if (!king_attacked(p, us)) {
             any_legal = true;
