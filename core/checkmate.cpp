@@ -156,7 +156,7 @@ Move* mate_candidates(const Position& p, Move* out) {
 // own square and the king has left its (a line through the king's square reaches on). Such a
 // move does not mate. A king's move and en passant are left to be played.
 template <Side us>
-bool king_takes_mover(const Position& p, Move m) {
+[[gnu::always_inline]] inline bool king_takes_mover(const Position& p, Move m) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int from = move_from(m), to = move_to(m), k = T::king(p);
