@@ -17,7 +17,8 @@ constexpr int no_mate = 100;
 
 // The moves whose legality must be played out: every move when the king is in check already
 // (check, as the move before gave it), else those legality_risk_squares names, and en passant.
-Bitboard legality_risks(const Position& position, Side mover, AttackKind check) {
+[[gnu::always_inline]] inline Bitboard legality_risks(const Position& position, Side mover,
+                                                      AttackKind check) {
     if (check) return ~Bitboard{0};
     return legality_risk_squares(position, mover);
 }
