@@ -113,7 +113,7 @@ namespace {
 // leaves the other king no flight (by king_flights). Pawns' moves are generated and filtered,
 // the other men's targets restricted before they are written.
 template <Side us>
-Move* mate_candidates(const Position& p, Move* out) {
+[[gnu::always_inline]] inline Move* mate_candidates(const Position& p, Move* out) {
     using S = Sides<us>;
     const CheckSquares c = detail::check_squares_for<us>(p);
     const Flights f = flights_for<us>(p);
