@@ -4,7 +4,8 @@
 # one after the other, in alternating order, ROUNDS times for each depth, and each prints its
 # rate (candidates a second of wall time) and the ratio of the two.
 # Usage: bench/threads_vs_processes.sh [VORNISK_CLI] [ROUNDS] [T] [RNG]
-# (defaults build/cli/vornisk-cli, 5, 8, philox).
+# (defaults build/cli/vornisk-cli, 5, 8, philox). RUNS="DEPTH MATERIAL CANDIDATES;..." replaces
+# the runs measured (RUNS="4 KQvKP 16000;4 KQRvKR 40000" for mates in 4).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$root/build/cli/vornisk-cli}
@@ -16,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Depth, material and candidates: about three seconds of eight threads each.
 runs=("1 KRRvKN 16000000" "2 KQvK 900000" "3 KQRvKR 24000")
+if [ -n "${RUNS:-}" ]; then IFS=';' read -r -a runs <<< "$RUNS"; fi
 
 seconds_of() {
   local start end

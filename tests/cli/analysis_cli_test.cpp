@@ -192,6 +192,9 @@ TEST(GenerateThemes, ImpossibleFiltersRefusedPossibleOnesFound) {
         {"--theme", "check,threat"},
         {"--theme", "underPromotion", "--no-theme", "promotion", "--material", "KPPvK"},
         {"--theme", "promotion", "--material", "KQvK"},
+        {"--depth", "4", "--theme", "mateIn3"},
+        {"--depth", "5", "--no-theme", "mateIn5"},
+        {"--depth", "4", "--no-check-first", "--theme", "check"},
     };
     for (const std::vector<std::string>& args : refused) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -210,6 +213,8 @@ TEST(GenerateThemes, ImpossibleFiltersRefusedPossibleOnesFound) {
         {"--no-check-first", "--no-theme", "threat", "--material", "KQvKP"},
         {"--depth", "1", "--theme", "underPromotion", "--material", "KRPPvKNN"},
         {"--one-solution", "--theme", "uniqueKey,capture", "--material", "KQvKN"},
+        {"--depth", "4", "--theme", "mateIn4,zugzwang", "--material", "KQvKP"},
+        {"--depth", "5", "--theme", "quietMove", "--no-theme", "dual"},
     };
     for (const std::vector<std::string>& args : allowed) {
         SCOPED_TRACE(::testing::PrintToString(args));

@@ -197,6 +197,42 @@ TEST(BookCommand, TitleThemesAndCounts) {
     }
 }
 
+// Mates in 4 and 5 are read, captioned and solved as the shallower ones: the depth from dm,
+// from the id or from the shortest mate, their claims checked at their own depth.
+TEST(BookCommand, MatesInFourAndFive) {
+    const std::string pdf = temp_path("moremovers.pdf");
+    const std::string input =
+        "1k6/8/4B3/p1Rp4/N7/2K5/8/8 w - - bm Bxd5; dm 4; id \"Mate in 4 Test 1\";\n"
+        "8/4K3/8/6p1/8/8/6Q1/4k3 w - - id \"Mate in 5 Test 2\";\n"
+        "8/8/p7/k7/8/5K2/2Q5/8 w - -\n";
+    const ToolRun run = run_tool({"book", "--counts", "--output", pdf}, input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = page_text(pdf, 1, page_count(pdf));
+    for (const char* expected :
+         {"Mate in 4 to 5: 3 problems", "1. White to move, mate in 4\n#4 (4+3)",
+          "2. White to move, mate in 5\n#5 (2+2)", "3. White to move, mate in 5\n#5 (2+2)",
+          "1. Bxd5!", "1. Kd6!", "1. Qb1!"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    std::remove(pdf.c_str());
+    const struct {
+        const char* line;
+        const char* message;
+    } false_claims[] = {
+        {"1k6/8/4B3/p1Rp4/N7/2K5/8/8 w - - dm 3;", "White has no forced mate in 3"},
+        {"1k6/8/4B3/p1Rp4/N7/2K5/8/8 w - - dm 5;",
+         "dm 5 is false: the shortest forced mate is in 4"},
+        {"1k6/8/4B3/p1Rp4/N7/2K5/8/8 w - - bm Bxd5 Rc8+; dm 4;",
+         "bm \"Bxd5 Rc8+\" is false: the moves that force mate in 4 are Bxd5"},
+        {"8/8/8/4k3/8/8/8/R3K3 w - -", "White has no forced mate in 5 moves or fewer"},
+    };
+    for (const auto& row : false_claims) {
+        const ToolRun refused = run_tool({"book", "--output", pdf}, std::string(row.line) + "\n");
+        EXPECT_EQ(refused.status, 2) << row.line;
+        EXPECT_NE(refused.err.find(row.message), std::string::npos) << refused.err;
+        EXPECT_FALSE(exists(pdf));
+    }
+}
+
 // A line that is no position, or not a mate, is refused with its number; no PDF or web page is
 // left behind, and bad options are refused before any input is read. The page (by its name)
 // gets the same refusals as the PDF, word for word.

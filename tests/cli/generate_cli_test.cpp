@@ -50,6 +50,22 @@ const GoldenRun golden_runs[] = {
      "8/8/1k6/8/2n5/3Q4/3R4/4K3 w - - bm Qxc4; id \"Mate in 3 Test 3\";\n"
      "3Q4/4R2K/2k5/8/8/4n3/8/8 w - - bm Rc7+; id \"Mate in 3 Test 4\";\n",
      "found 4, tested 75\n"},
+    // Keys also checked with Popeye 4.104 (#4, #5).
+    {"KQvKP mate in 4",
+     {"--seed", "1", "--count", "3", "--depth", "4", "--material", "KQvKP"},
+     "4",
+     {},
+     "1Q6/8/8/4p3/7k/8/7K/8 w - - bm Qxe5; id \"Mate in 4 Test 1\";\n"
+     "8/8/2K4p/8/8/8/Q7/4k3 w - - bm Kd5; id \"Mate in 4 Test 2\";\n"
+     "8/8/8/3K4/8/3p2k1/8/7Q w - - bm Ke4; id \"Mate in 4 Test 3\";\n",
+     "found 3, tested 448\n"},
+    {"KQvK mate in 5",
+     {"--seed", "4", "--count", "2", "--depth", "5"},
+     "5",
+     {},
+     "k7/8/8/8/1Q6/8/5K2/8 w - - bm Ke3 Kf3; id \"Mate in 5 Test 1\";\n"
+     "8/8/8/k7/8/3Q1K2/8/8 w - - bm Qb3 Qb1; id \"Mate in 5 Test 2\";\n",
+     "found 2, tested 22\n"},
     {"KRBNvKPP mate in 1, one solution",
      {"--seed", "12345", "--count", "4", "--depth", "1", "--material", "KRBNvKPP",
       "--one-solution"},
@@ -175,6 +191,7 @@ TEST(GenerateCommand, SameOutputForEveryThreadCount) {
         {"--seed", "5", "--count", "40", "--material", "KRRvKN", "--depth", "1"},
         {"--seed", "5", "--count", "25", "--material", "KQRBvKRN", "--depth", "2"},
         {"--seed", "6", "--count", "4", "--material", "KQRvKR", "--depth", "3"},
+        {"--seed", "1", "--count", "3", "--material", "KQvKP", "--depth", "4"},
         {"--seed", "7", "--count", "10", "--material", "KRBNvKPP", "--depth", "1", "--one-solution",
          "--no-capture-first"},
         {"--seed", "8", "--count", "6", "--material", "KQRPvKBP", "--no-check-first",
@@ -534,6 +551,10 @@ TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
          {"generate", "--depth", "1", "--no-check-first"},
          "--no-check-first"},
         {"a lone white king", {"generate", "--material", "KvKQ"}, "never"},
+        {"a lone white king, mate in 5",
+         {"generate", "--material", "KvKQ", "--depth", "5"},
+         "never"},
+        {"a lone knight, mate in 4", {"generate", "--material", "KNvK", "--depth", "4"}, "never"},
         {"legal positions of too many promoted men",
          {"generate", "--legal", "--material", "KQQPPPPPPPPvK"},
          "--legal can never be met by this material: White's men need 1 promotion"},
@@ -572,6 +593,15 @@ TEST(GenerateCommand, BadArgumentsAreRefusedWithOneLine) {
             EXPECT_EQ(again.err, r.err);
         }
     }
+}
+
+// A run at depth 5 whose material mates sooner finds nothing and ends by its --max-tested.
+TEST(GenerateCommand, MoremoverRunThatFindsNothingEndsAtMaxTested) {
+    const ToolRun r = run_tool(
+        {"generate", "--seed", "1", "--depth", "5", "--material", "KQQvK", "--max-tested", "300"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "found 0, tested 300\n");
 }
 
 // The largest value a range names is taken, however many digits it has.

@@ -92,6 +92,23 @@ TEST(MergeCommand, DistinctAndLegalRunsToo) {
     for (const std::string& f : files) std::remove(f.c_str());
 }
 
+// Shards of mates in 4, with the distinct, legal and theme filters, merge as one process runs.
+TEST(MergeCommand, MatesInFourToo) {
+    const std::vector<std::string> args = {"--seed",     "3",       "--max-tested", "1500",
+                                           "--material", "KQvKP",   "--depth",      "4",
+                                           "--distinct", "--legal", "--no-theme",   "check"};
+    std::vector<std::string> files;
+    for (int k = 1; k <= 3; ++k) files.push_back(shard_file(k, 3, args));
+    const ToolRun one =
+        run_tool(with(with({"generate", "--threads", "2"}, args), {"--count", "8"}));
+    const ToolRun merged = run_tool(with({"merge", "--count", "8"}, files));
+    EXPECT_EQ(merged.status, one.status);
+    EXPECT_EQ(merged.out, one.out);
+    EXPECT_EQ(merged.err, one.err);
+    EXPECT_NE(one.out.find("Mate in 4 Test 1\""), std::string::npos) << one.err;
+    for (const std::string& f : files) std::remove(f.c_str());
+}
+
 TEST(MergeCommand, RefusesWhatIsNotOneWholeRun) {
     const std::vector<std::string> halves = shard_files(2);
     const std::string quarter = shard_file(2, 4);

@@ -360,6 +360,57 @@ TEST(SolveCommand, ReadsStandardInput) {
     EXPECT_EQ(lines[2].substr(lines[2].size() - tail.size()), tail);
 }
 
+// Mates in 4 and 5 with the options of the shallower ones: keys, tries (with one and with two
+// refutations) and threat as Popeye 4.104 finds them; the generator's rule with its filters;
+// Popeye's input with the themes.
+TEST(SolveCommand, MatesInFourAndFive) {
+    const char* rook_pair = "5n2/8/8/8/R1R5/K5k1/8/8 w - -";
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } rows[] = {
+        {{"--depth", "4", "--tries", "--themes", "--solution", "short", "--notation", "standard",
+          rook_pair},
+         "5n2/8/8/8/R1R5/K5k1/8/8 w - - bm Kb2; dm 4; c1 \"mateIn4 quietMove threat pureMate "
+         "modelMate uniqueKey addedMate economical miniature\"; c2 \"threat Ra3+\"; id \"Mate in 4 "
+         "Test 1\";\n"
+         "  1. Kb2! (2. Ra3+; checking threat)\n"
+         "    threat 2. Ra3+\n"
+         "      2... Kf2 3. Rc2+\n"
+         "        3... Ke1 4. Ra1#\n"
+         "      2... Kg2 3. Rc2+\n"
+         "        3... Kf1 4. Ra1#\n"
+         "      2... Kh2 3. Rc2+\n"
+         "        3... Kg1 4. Ra1#\n"
+         "    1... Kf2 2. Ra3 (3. Rc2+; checking threat) (refutes 1. Rc3+?)\n"
+         "  Kb4? Kf3!, Kf2!\n"
+         "  Kb3? Kf3!, Kf2!\n"
+         "  Rab4? Kf3!, Kf2!\n"
+         "  Rc3+? Kf2!\n"},
+        {{"--depth", "4", "--rule", "generator", "--one-solution", "--no-check-first", rook_pair},
+         "5n2/8/8/8/R1R5/K5k1/8/8 w - - bm Kb2; id \"Mate in 4 Test 1\";\n"},
+        {{"--depth", "3", "--rule", "generator", rook_pair},
+         "5n2/8/8/8/R1R5/K5k1/8/8 w - - c0 \"no mate in 3\"; id \"Mate in 3 Test 1\";\n"},
+        {{"--depth", "5", "--rule", "generator", rook_pair},
+         "5n2/8/8/8/R1R5/K5k1/8/8 w - - c0 \"shorter mate\"; id \"Mate in 5 Test 1\";\n"},
+        {{"--depth", "5", "--format", "popeye", "--themes", "Q7/8/8/7k/8/8/2K5/8 w - -"},
+         "BeginProblem\nTitle Mate in 5 Test 1\nRemark #5 (2+1) Forsyth Q7/8/8/7k/8/8/2K5/8 w - -\n"
+         "Remark Key Qg8\nPieces\n  White Kc2 Qa8\n  Black Kh5\nStipulation #5\n"
+         "Remark Themes mateIn5 quietMove flightTaking threat pureMate modelMate idealMate "
+         "uniqueKey "
+         "dual addedMate economical miniature\n"
+         "EndProblem\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        std::vector<std::string> args = {"solve"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const ToolRun r = run_tool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, row.out);
+    }
+}
+
 // A line's own operations (its id, author, source, remarks, anything else) are written back
 // after what solve finds, in their order; the input's claims (bm, dm) and analysis (c1 to
 // c3) give way to solve's own, an id of this system's "Mate in N ..." form to the number

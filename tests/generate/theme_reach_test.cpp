@@ -71,6 +71,9 @@ TEST(ThemeReach, RefusesWhatNoProblemCanPass) {
         {"double check by one white man", settings_of("KQvKRR", 2), "doubleCheck", "", true},
         {"sacrifice of White's one man", settings_of("KQvKP", 3), "sacrifice", "", true},
         {"wanted and refused", settings_of("KQvK", 2), "dual", "dual", true},
+        {"a mate in 4 at depth 5", settings_of("KQvK", 5), "mateIn4", "", true},
+        {"not a mate in 5 at depth 5", settings_of("KQvK", 5), "", "mateIn5", true},
+        {"a mate in 5 at depth 4", settings_of("KQvKP", 4), "mateIn5", "", true},
         // What White's men can never do: the men a mate needs, or a pawn to promote to one in
         // time (on the seventh rank for the first move, one rank lower for the second).
         {"smothered without a knight", settings_of("KQvKRRN", 2), "smotheredMate", "", true},
@@ -114,6 +117,9 @@ TEST(ThemeReach, RefusesWhatNoProblemCanPass) {
         {"back rank with two black men", settings_of("KRvKPP", 1), "backRankMate", "", false},
         {"double check by two white men", settings_of("KRBvK", 2), "doubleCheck", "", false},
         {"sacrifice with two white men", settings_of("KQRvK", 2), "sacrifice", "", false},
+        {"a mate in 4 at depth 4", settings_of("KQvKP", 4), "mateIn4", "mateIn5", false},
+        {"a quiet mate in 5, no check", settings_of("KQvK", 5), "mateIn5 quietMove", "check",
+         false},
         {"smothered by a pawn promoting to a knight", settings_of("KQPvKRRN", 1), "smotheredMate",
          "", false},
         {"smothered, the pawn two moves from promoting", settings_of("KQPvKRRN", 2, {}, 1),
@@ -176,6 +182,7 @@ TEST(ThemeReach, NoProblemContradictsTheRules) {
         {settings_of("KQRvKN", 2, no_capture), 60},
         {settings_of("KQNPPvKRP", 2, {}, 1), 60},
         {settings_of("KRRPPvKP", 3), 20},
+        {settings_of("KQvKP", 4), 4},
         // Crowded Black kings, for smothered and back-rank mates.
         {settings_of("KQNNvKRRNNBBPPPPPPPP", 1), 100},
         {settings_of("KRNNvKRRBBPPPPPP", 2), 40},

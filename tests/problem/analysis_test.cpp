@@ -96,6 +96,16 @@ const TriesRow tries_rows[] = {
     // one reply: Kf7 leaves Kh7, Ra8+ (no mate: h7 is free) Kh7, Rh1+ Kg8.
     {"mate in 1: moves that leave a single reply", "7k/8/5K2/8/8/8/8/R7 w - -", 1, 1,
      "Kf7? Kh7!, Kg6? Kg8!, Ra8+? Kh7!, Ra7? Kg8!, Rg1? Kh7!, Rh1+? Kg8!"},
+    // Mates in 4 the generator made; tries and refutations as Popeye 4.104 finds them
+    // (option try, defence 1).
+    {"mate in 4, two quiet tries", "8/8/8/1Q4K1/8/4p3/8/6k1 w - -", 4, 1, "Kg4? Kf2!, Kh4? Kf2!"},
+    {"mate in 4, a checking try", "5n2/8/8/8/R1R5/K5k1/8/8 w - -", 4, 1, "Rc3+? Kf2!"},
+    {"mate in 4, a knight that refutes", "8/8/8/7K/5R1R/8/7n/7k w - -", 4, 1,
+     "Rf1+? Kg2!, Rhg4? Nxg4!, Rxh2+? Kxh2!"},
+    {"mate in 4, a checking sacrifice", "r4R2/8/7K/8/1Q6/3k4/8/8 w - -", 4, 1, "Qd4+? Kxd4!"},
+    // The same with up to two refutations (option try, defence 2).
+    {"mate in 4, tries of two refutations", "5n2/8/8/8/R1R5/K5k1/8/8 w - -", 4, 2,
+     "Kb4? Kf3!, Kf2!, Kb3? Kf3!, Kf2!, Rab4? Kf3!, Kf2!, Rc3+? Kf2!"},
     // Qb6 and Qc7 stalemate, but a pass would not let White mate either: no tries. Qf7
     // leaves only Kb8.
     {"a stalemate that a pass would not mend", "k7/8/8/5K2/2Q5/8/8/8 w - -", 2, 1,
@@ -119,7 +129,7 @@ TEST(Analysis, TriesOfPublishedProblems) {
         EXPECT_EQ(tries_text(p, find_tries(p, row.n, row.max_refutations)), row.tries);
         EXPECT_TRUE(p == before);
         // The plain finder is quick enough on the smaller trees.
-        if (row.n < 3 || std::popcount(p.occupied) <= 8) {
+        if (row.n < 3 || std::popcount(p.occupied) <= (row.n < 4 ? 8 : 4)) {
             EXPECT_EQ(literal_tries(p, row.n, row.max_refutations), row.tries);
         }
     }
@@ -162,7 +172,8 @@ struct ThreatRow {
     const char* key;
     int n;
     KeyThreat::Kind kind;
-    const char* mates;  // threat moves, generation order
+    const char* mates;     // threat moves, generation order
+    int threat_moves = 1;  // the threatened mate's length
 };
 
 const ThreatRow threat_rows[] = {
@@ -177,6 +188,14 @@ const ThreatRow threat_rows[] = {
     // After Kf4 and a pass both Qg4 (guarded by the king) and Qh1 mate.
     {"two mates threatened", "8/8/8/4K3/7k/8/8/3Q4 w - -", "e5f4", 2, KeyThreat::threat,
      "Qg4# Qh1#"},
+    // Mates in 4, threats as Popeye 4.104 finds them (option variation).
+    {"mate in 4: three mates in 3 threatened", "8/8/8/1Q4K1/8/4p3/8/6k1 w - -", "b5e2", 4,
+     KeyThreat::threat, "Kf4 Kg4 Kh4", 3},
+    {"mate in 4: a checking threat", "5n2/8/8/8/R1R5/K5k1/8/8 w - -", "a3b2", 4, KeyThreat::threat,
+     "Ra3+", 3},
+    {"mate in 4: six threats", "8/8/8/7K/5R1R/8/7n/7k w - -", "f4f2", 4, KeyThreat::threat,
+     "Rhxh2+ Ra2 Rb2 Rc2 Rd2 Rfxh2+", 3},
+    {"mate in 4: zugzwang", "r4R2/8/7K/8/1Q6/3k4/8/8 w - -", "f8a8", 4, KeyThreat::zugzwang, ""},
 };
 
 }  // namespace
@@ -195,7 +214,7 @@ TEST(Analysis, ThreatOrZugzwang) {
         pass.side_to_move = 1 - pass.side_to_move;
         pass.ep_square = no_square;
         EXPECT_EQ(moves_text(pass, t.mates, write_system_move), row.mates);
-        EXPECT_EQ(t.moves, row.kind == KeyThreat::threat ? 1 : 0);
+        EXPECT_EQ(t.moves, row.kind == KeyThreat::threat ? row.threat_moves : 0);
         unmake_move(p, key, undo);
         EXPECT_TRUE(p == before);
     }

@@ -11,6 +11,9 @@
 #include "generate/material.h"
 #include "generate/random_position.h"
 #include "notation/fen.h"
+#include "notation/system_notation.h"
+#include "problem/analysis.h"
+#include "problem/exact_mate.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
 
@@ -66,6 +69,127 @@ TEST(Directmate, KnownProblems) {
         EXPECT_EQ(move_list_text(r.keys), row.keys);
         EXPECT_EQ(mates_within(p, row.n), row.shortest != 0);
         EXPECT_TRUE(p == before);
+    }
+}
+
+namespace {
+
+#ifdef NDEBUG
+constexpr bool optimised_build = true;
+#else
+constexpr bool optimised_build = false;
+#endif
+
+struct MoremoverRow {
+    const char* fen;
+    int n;
+    int shortest;      // 0: no mate within n
+    const char* keys;  // every key, in generation order, in the system's notation
+};
+
+// Mates in 4 and 5, every key as Popeye 4.104 finds it for the same stipulation (#4, #5; Black
+// to move as halfduplex; the en-passant square and the castling right said as Popeye takes
+// them): problems the generator made of light and heavy material, two of them with the colours
+// swapped, keys that castle and that take en passant, shorter mates asked at depth 4 and 5,
+// and a king and rook that cannot mate in 5.
+const MoremoverRow moremover_rows[] = {
+    {"r4R2/8/7K/8/1Q6/3k4/8/8 w - -", 4, 4, "Rxa8"},
+    {"8/8/8/7K/5R1R/8/7n/7k w - -", 4, 4, "Rf2"},
+    {"k7/7K/8/4P1N1/2Q5/4p3/8/2b5 w - -", 4, 4, "Qa6+ Qc6+"},
+    {"1K6/5p2/3N4/2p5/8/8/5R2/4B1k1 w - -", 4, 4, "Nxf7 Nf5 Nc4 Ne4"},
+    {"2n5/8/8/R7/5k2/7K/6R1/8 w - -", 4, 4, "Rg4+"},
+    {"k7/8/8/5Q2/r7/1K6/1p6/3B4 w - -", 4, 4, "Qc8+"},
+    {"5k2/K7/4Q3/8/3p4/8/6P1/5N1b w - -", 4, 4, "Ng3"},
+    {"8/8/8/1Q4K1/8/4p3/8/6k1 w - -", 4, 4, "Qe2"},
+    {"5n2/8/8/8/R1R5/K5k1/8/8 w - -", 4, 4, "Kb2"},
+    {"k4K2/8/2R5/3N4/7p/6p1/4B3/8 w - -", 4, 4, "Ba6"},
+    {"1k6/8/4B3/p1Rp4/N7/2K5/8/8 w - -", 4, 4, "Bxd5"},
+    {"1N6/8/3K4/7b/5p2/8/1P3Q2/7k w - -", 4, 4, "Ke5"},
+    {"8/8/2Q5/2B5/4r3/2K5/4p3/7k w - -", 4, 4, "Qxe4+"},
+    {"8/5p2/8/8/2K5/3Q1r2/B7/6k1 w - -", 4, 4, "Qxf3"},
+    {"8/8/3K4/1q6/8/7k/8/R4r2 b - -", 4, 4, "Rxa1"},
+    {"2B5/8/4P3/2q5/4p1n1/8/7k/K7 b - -", 4, 4, "Qa3+ Qc3+"},
+    {"8/8/6K1/k2pP3/4B3/8/8/1R1N4 w - d6", 4, 4, "exd6 e6"},
+    {"8/8/6K1/3pP3/6NB/8/7R/k7 w - d6", 4, 4, "exd6"},
+    {"8/8/7k/8/6B1/4p3/1Q5P/4K2R w K -", 4, 3,
+     "h4 Ke2 O-O Rf1 Rg1 Bd7 Be6 Bf5 Bh5 Be2 Qh8+ Qf6+ Qe5 Qd4"},
+    {"8/1p6/8/4k3/8/3Q2p1/6B1/4K2R w K -", 4, 3,
+     "Kd2 Ke2 O-O Rh7 Rh6 Rh5+ Rh4 Rf1 Qd8 Qd7 Qb5+ Qd5+ Qe4+ Qe3+"},
+    {"kbK5/pp6/1P6/8/8/8/8/R7 w - -", 4, 2, "Ra6"},
+    {"8/8/8/8/4K1k1/8/2Q5/8 w - -", 4, 3, "Qc7 Qc5 Qc3 Qg2+ Qc1"},
+    {"8/4K3/8/6p1/8/8/6Q1/4k3 w - -", 5, 5, "Kd6 Ke6 Kf6"},
+    {"k7/3p4/8/1r6/8/8/1Q1K4/5N2 w - -", 5, 5, "Qxb5"},
+    {"8/4B3/8/8/4K3/1n1R4/8/k7 w - -", 5, 5, "Rxb3"},
+    {"8/K7/1p6/8/6p1/8/6Q1/2k5 w - -", 5, 5, "Kxb6"},
+    {"8/8/p7/k7/8/5K2/2Q5/8 w - -", 5, 5, "Qb1"},
+    {"8/8/8/4n1B1/5K2/8/5R2/3k4 w - -", 5, 5, "Kxe5"},
+    {"Q7/8/8/7k/8/8/2K5/8 w - -", 5, 5, "Qg8"},
+    {"8/2Q1K3/p7/8/8/8/8/k7 w - -", 5, 5, "Qc2"},
+    {"4K3/6q1/8/8/6P1/8/4k3/8 b - -", 5, 5, "Kd3 Ke3 Kf3"},
+    {"8/8/8/4k3/8/8/8/R3K3 w - -", 5, 0, ""},
+    {"8/8/8/8/4K1k1/8/2Q5/8 w - -", 5, 3,
+     "Qc8+ Qc7 Qc6 Qc5 Qa4 Qc4 Qb3 Qc3 Qd3 Qa2 Qb2 Qd2 Qe2+ Qf2 Qg2+ Qh2 Qb1 Qc1 Qd1+"},
+};
+
+}  // namespace
+
+// The keys under both rules: the composers' (mate within n) and, White to move, the
+// generator's (mate in exactly n, accepted with the same keys and no mate in n - 1). With the
+// colours swapped the defender's replies come in another order, which the generator's rule
+// depends on: the first of the two swapped problems is short for it.
+TEST(Directmate, MoremoversAsPopeyeSolvesThem) {
+    for (const MoremoverRow& row : moremover_rows) {
+        SCOPED_TRACE(std::string(row.fen) + " n = " + std::to_string(row.n));
+        Position p;
+        std::string error;
+        ASSERT_TRUE(read_fen(row.fen, p, error)) << error;
+        const Position before = p;
+        const DirectmateResult r = solve_directmate(p, row.n);
+        EXPECT_EQ(r.shortest, row.shortest);
+        EXPECT_EQ(moves_text(p, r.keys, write_system_move), row.keys);
+        EXPECT_TRUE(p == before);
+        // The generator's full-width search of a mate in 5 takes most of a second under the
+        // sanitizers: there only the composers' rule is checked at depth 5.
+        if (p.side_to_move == black || (row.n == 5 && !optimised_build)) continue;
+        SearchContext context;
+        const MateSearchResult exact = test_exact_mate(p, 2 * row.n - 1, context);
+        EXPECT_EQ(exact.verdict, row.shortest == row.n ? MateVerdict::exact
+                                 : row.shortest == 0   ? MateVerdict::none
+                                                       : MateVerdict::shorter);
+        if (row.shortest == row.n) {
+            EXPECT_EQ(context.solution_text, row.keys);
+            EXPECT_FALSE(mates_within(p, row.n - 1));
+        }
+    }
+}
+
+// What the generator accepts at depth 4 is a mate in exactly that many moves under the
+// composers' rule too: no mate in one move fewer, and the same keys in the same order.
+TEST(Directmate, GeneratedMoremoversHaveNoShorterMate) {
+    const struct {
+        const char* signature;
+        int n;
+        int candidates;
+    } runs[] = {{"KQvKP", 4, 700}};
+    std::uint32_t random_state = 26;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.signature);
+        const PieceCounts counts = material(run.signature);
+        int accepted = 0;
+        // Two problems are enough under the sanitizers.
+        for (int i = 0; i < run.candidates && (optimised_build || accepted < 2); ++i) {
+            Position p;
+            random_position(p, counts, false, random_state);
+            SearchContext context;
+            if (test_exact_mate(p, 2 * run.n - 1, context).verdict != MateVerdict::exact) continue;
+            SCOPED_TRACE(write_fen_fields(p));
+            ++accepted;
+            EXPECT_FALSE(mates_within(p, run.n - 1));
+            const DirectmateResult r = solve_directmate(p, run.n);
+            EXPECT_EQ(r.shortest, run.n);
+            EXPECT_EQ(moves_text(p, r.keys, write_system_move), context.solution_text);
+        }
+        EXPECT_GE(accepted, 2);
     }
 }
 

@@ -482,4 +482,50 @@ TEST(SolutionForms, SetPlayAndTriesOfPublishedProblems) {
     }
 }
 
+// A mate in 5 in the full form: every defence of Black's first two moves, then one defence a
+// White move, the one that holds out longest, down to the mate; the short form keeps to the
+// same cut. A line at indent 3 or 4 is Black's third or fourth move.
+TEST(SolutionForms, MatesInFiveFollowOneDefenceFromBlacksThirdMove) {
+    for (const char* fen : {"8/6p1/1Q6/8/6K1/8/k7/8 w - -", "2k5/6Q1/2p2p2/8/8/8/2K5/8 w - -"}) {
+        SCOPED_TRACE(fen);
+        Position p;
+        std::string error;
+        ASSERT_TRUE(read_fen(fen, p, error)) << error;
+        const ProblemAnalysis a = analyse_problem(p, 5, true);
+        ASSERT_EQ(a.shortest, 5);
+        for (const SolutionForm form : {SolutionForm::full_form, SolutionForm::short_form}) {
+            const std::vector<FormLine> lines = solution_form(p, a, 5, form, write_standard_san);
+            int deepest = 0;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                deepest = std::max(deepest, lines[i].indent);
+                if (lines[i].indent < 3) continue;
+                // The next line of the same indent must belong to another White move.
+                for (std::size_t j = i + 1; j < lines.size() && lines[j].indent >= lines[i].indent;
+                     ++j)
+                    EXPECT_NE(lines[j].indent, lines[i].indent) << lines[i].text;
+            }
+            if (form == SolutionForm::full_form) {
+                EXPECT_EQ(deepest, 4);
+                // The last defence of each line is answered by the mate.
+                for (const FormLine& line : lines) {
+                    if (line.indent == 4) {
+                        EXPECT_NE(line.text.find('#'), std::string::npos) << line.text;
+                    }
+                }
+            }
+        }
+        // Every defence of the first key is there, as in a mate in 3.
+        const std::vector<FormLine> full =
+            solution_form(p, a, 5, SolutionForm::full_form, write_standard_san);
+        std::size_t first_level = 0;
+        for (std::size_t i = 1; i < full.size() && full[i].indent > 0; ++i)
+            first_level += full[i].indent == 1;
+        const UndoRecord undo = make_move(p, a.keys.front());
+        Move replies[move_list_capacity];
+        const std::size_t legal = static_cast<std::size_t>(legal_moves(p, replies) - replies);
+        unmake_move(p, a.keys.front(), undo);
+        EXPECT_EQ(first_level, legal);
+    }
+}
+
 }  // namespace
