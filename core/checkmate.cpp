@@ -113,9 +113,9 @@ namespace {
 // leaves the other king no flight (by king_flights). Pawns' moves are generated and filtered,
 // the other men's targets restricted before they are written.
 template <Side us>
-[[gnu::always_inline]] inline Move* mate_candidates(const Position& p, Move* out) {
+[[gnu::always_inline]] inline Move* mate_candidates(const Position& p, const CheckSquares& c,
+                                                    Move* out) {
     using S = Sides<us>;
-    const CheckSquares c = detail::check_squares_for<us>(p);
     const Flights f = flights_for<us>(p);
     const Bitboard not_own = ~S::own(p);
     if (S::pawns(p)) {
@@ -151,6 +151,18 @@ template <Side us>
     return kept;
 }
 
+// Whether a candidate checks for certain, before it is played: it puts its man (a promoted
+// one included) on a square from which that kind checks as the board stands, and it is none
+// of the moves for which the check squares only tell that a check is possible (a
+// discoverer's, which may stay on its line; a castling, from our king's square; en passant; a
+// promotion from a line through the king, whose new man may look back through the square it
+// left).
+inline bool checks_for_certain(const CheckSquares& c, Square own_king, Move m) {
+    const Bitboard from = square_bit[move_from(m)];
+    return !((c.discoverers | square_bit[own_king]) & from) && !move_is_ep(m) &&
+           !(move_promotion(m) && (c.king_lines & from));
+}
+
 // Whether the other king could take the man that move m puts next to it, judged without
 // playing it: nothing of ours besides that man defends its square once the man has left its
 // own square and the king has left its (a line through the king's square reaches on). Such a
@@ -180,13 +192,16 @@ template <Side us>
 template <Side us, bool castling>
 bool some_candidate_mates(Position& p) {
     Move list[move_list_capacity];
-    Move* const end = mate_candidates<us>(p, list);
+    const CheckSquares c = detail::check_squares_for<us>(p);
+    Move* const end = mate_candidates<us>(p, c, list);
     for (Move* m = list; m != end; ++m) {
         if (king_takes_mover<us>(p, *m)) continue;
+        const bool checks = checks_for_certain(c, Sides<us>::king(p), *m);
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
         // The flights first: most candidates that check leave one.
         const bool mates =
-            move_gives_check(p, *m) && !king_flights<us>(p) && !detail::king_attacked_for<us>(p) &&
+            (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
+            !detail::king_attacked_for<us>(p) &&
             no_reply_but_flights<Sides<us>::them>(p, checkers_of<Sides<us>::them>(p));
         detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) return true;
@@ -197,8 +212,9 @@ bool some_candidate_mates(Position& p) {
 }  // namespace
 
 Move* generate_mate_candidates(const Position& position, Move* out) {
-    return position.side_to_move == white ? mate_candidates<white>(position, out)
-                                          : mate_candidates<black>(position, out);
+    const CheckSquares c = check_squares(position);
+    return position.side_to_move == white ? mate_candidates<white>(position, c, out)
+                                          : mate_candidates<black>(position, c, out);
 }
 
 bool has_mating_move(Position& p) {

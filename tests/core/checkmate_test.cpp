@@ -82,6 +82,7 @@ TEST(HasMatingMove, AgreesWithPlayingEveryMove) {
         {"k7/p7/8/8/8/8/1R6/1R4K1 w - -", true},
         {"k7/p1P5/8/8/8/8/1R6/6K1 w - -", true},
         {"k7/p7/8/8/8/8/1R6/6K1 w - -", false},
+        {"6rk/6pp/8/8/8/8/8/4K2R w K -", false},  // O-O, no check, the king boxed in
     };
     for (const auto& row : named) {
         SCOPED_TRACE(row.fen);
