@@ -14,8 +14,8 @@ for material in KQBvKRP KQNPvKBP KQRvKR KQvKP KRBNvKPP KRRvKN; do
     --max-tested 3000000 2> /dev/null >> "$out/m4.epd"
 done
 : > "$out/m5.epd"
-for spec in "KQNvKRP 5" "KQvK 8" "KQvKP 8" "KQvKPP 8" "KRBvKN 8" "KRvK 8" "KRvKP 8"; do
-  read -r material count <<< "$spec"
+for run in "KQNvKRP 5" "KQvK 8" "KQvKP 8" "KQvKPP 8" "KRBvKN 8" "KRvK 8" "KRvKP 8"; do
+  read -r material count <<< "$run"
   "$cli" generate --material "$material" --depth 5 --count "$count" --seed 5 --threads 8 \
     --max-tested 300000 2> /dev/null >> "$out/m5.epd"
 done
