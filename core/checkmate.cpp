@@ -30,23 +30,32 @@ bool no_reply_among_candidates(Position& p, AttackKind kind) {
 
 namespace {
 
-// In check, the legal replies are found from the check itself instead of playing candidates:
-// a king step to a square nothing attacks with the king lifted; against a single check, a
-// capture of the checker or a move onto a square between it and the king by a man that is
-// not pinned (a pinned man can do neither: its line and the checker's meet only at the king).
-// En passant, which empties a third square, is played out.
+// The men of the other side that attack our king.
 template <Side us>
-bool no_legal_reply(Position& p) {
+Bitboard checkers_of(const Position& p) {
+    using S = Sides<us>;
+    using T = Sides<S::them>;
+    const int k = S::king(p);
+    Bitboard found = (T::pawn_attackers(k) & T::pawns(p)) | (knight_attacks[k] & T::knights(p)) |
+                     (king_attacks[k] & square_bit[T::king(p)]);
+    const Bitboard sliders = (rook_rays[k] & (T::rooks(p) | T::queens(p))) |
+                             (bishop_rays[k] & (T::bishops(p) | T::queens(p)));
+    for (Bitboard b = sliders; b; b &= b - 1) {
+        const int from = lowest_bit(b);
+        if (!(between[k][from] & p.occupied)) found |= square_bit[from];
+    }
+    return found;
+}
+
+// no_legal_reply once the king is known to be in check by checkers and to have no flight.
+template <Side us>
+bool no_reply_but_flights(Position& p, Bitboard checkers) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int k = S::king(p);
     const Bitboard own = S::own(p);
     const Bitboard straight = T::rooks(p) | T::queens(p);
     const Bitboard diagonal = T::bishops(p) | T::queens(p);
-    const Bitboard checkers = attackers_to(p, k, p.occupied) & T::own(p);
-    if (!checkers) return false;
-
-    if (king_flights<S::them>(p)) return false;
     // Two checkers, or the other king beside ours: only the king can move.
     if ((checkers & (checkers - 1)) || (checkers & square_bit[T::king(p)])) return true;
 
@@ -80,6 +89,18 @@ bool no_legal_reply(Position& p) {
     return true;
 }
 
+// In check, the legal replies are found from the check itself instead of playing candidates:
+// a king step to a square nothing attacks with the king lifted; against a single check, a
+// capture of the checker or a move onto a square between it and the king by a man that is
+// not pinned (a pinned man can do neither: its line and the checker's meet only at the king).
+// En passant, which empties a third square, is played out.
+template <Side us>
+bool no_legal_reply(Position& p) {
+    const Bitboard checkers = checkers_of<us>(p);
+    if (!checkers || king_flights<Sides<us>::them>(p)) return false;
+    return no_reply_but_flights<us>(p, checkers);
+}
+
 }  // namespace
 
 bool is_checkmated(Position& p) {
@@ -92,9 +113,9 @@ namespace {
 // leaves the other king no flight (by king_flights). Pawns' moves are generated and filtered,
 // the other men's targets restricted before they are written.
 template <Side us>
-Move* mate_candidates(const Position& p, Move* out) {
+[[gnu::always_inline]] inline Move* mate_candidates(const Position& p, const CheckSquares& c,
+                                                    Move* out) {
     using S = Sides<us>;
-    const CheckSquares c = detail::check_squares_for<us>(p);
     const Flights f = flights_for<us>(p);
     const Bitboard not_own = ~S::own(p);
     if (S::pawns(p)) {
@@ -130,18 +151,58 @@ Move* mate_candidates(const Position& p, Move* out) {
     return kept;
 }
 
+// Whether a candidate checks for certain, before it is played: it puts its man (a promoted
+// one included) on a square from which that kind checks as the board stands, and it is none
+// of the moves for which the check squares only tell that a check is possible (a
+// discoverer's, which may stay on its line; a castling, from our king's square; en passant; a
+// promotion from a line through the king, whose new man may look back through the square it
+// left).
+inline bool checks_for_certain(const CheckSquares& c, Square own_king, Move m) {
+    const Bitboard from = square_bit[move_from(m)];
+    return !((c.discoverers | square_bit[own_king]) & from) && !move_is_ep(m) &&
+           !(move_promotion(m) && (c.king_lines & from));
+}
+
+// Whether the other king could take the man that move m puts next to it, judged without
+// playing it: nothing of ours besides that man defends its square once the man has left its
+// own square and the king has left its (a line through the king's square reaches on). Such a
+// move does not mate. A king's move and en passant are left to be played.
+template <Side us>
+[[gnu::always_inline]] inline bool king_takes_mover(const Position& p, Move m) {
+    using S = Sides<us>;
+    using T = Sides<S::them>;
+    const int from = move_from(m), to = move_to(m), k = T::king(p);
+    if (!(king_attacks[k] & square_bit[to]) || move_is_ep(m) || from == S::king(p)) return false;
+    const Bitboard others = ~square_bit[from];
+    if ((S::pawn_attackers(to) & S::pawns(p) & others) ||
+        (knight_attacks[to] & S::knights(p) & others) ||
+        (king_attacks[to] & square_bit[S::king(p)]))
+        return false;
+    const Bitboard occupancy = p.occupied & others & square_clear[k];
+    const Bitboard sliders = ((rook_rays[to] & (S::rooks(p) | S::queens(p))) |
+                              (bishop_rays[to] & (S::bishops(p) | S::queens(p)))) &
+                             others;
+    for (Bitboard b = sliders; b; b &= b - 1)
+        if (!(between[to][lowest_bit(b)] & occupancy)) return false;
+    return true;
+}
+
 // Plays the candidates in turn; castling false when the position has no rights, so that
 // make and unmake pass over the rook and the rights.
 template <Side us, bool castling>
 bool some_candidate_mates(Position& p) {
     Move list[move_list_capacity];
-    Move* const end = mate_candidates<us>(p, list);
+    const CheckSquares c = detail::check_squares_for<us>(p);
+    Move* const end = mate_candidates<us>(p, c, list);
     for (Move* m = list; m != end; ++m) {
+        if (king_takes_mover<us>(p, *m)) continue;
+        const bool checks = checks_for_certain(c, Sides<us>::king(p), *m);
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
-        bool mates = false;
-        if (const AttackKind kind = move_gives_check(p, *m);
-            kind && !detail::king_attacked_for<us>(p))
-            mates = is_checkmated(p);
+        // The flights first: most candidates that check leave one.
+        const bool mates =
+            (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
+            !detail::king_attacked_for<us>(p) &&
+            no_reply_but_flights<Sides<us>::them>(p, checkers_of<Sides<us>::them>(p));
         detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) return true;
     }
@@ -151,8 +212,9 @@ bool some_candidate_mates(Position& p) {
 }  // namespace
 
 Move* generate_mate_candidates(const Position& position, Move* out) {
-    return position.side_to_move == white ? mate_candidates<white>(position, out)
-                                          : mate_candidates<black>(position, out);
+    const CheckSquares c = check_squares(position);
+    return position.side_to_move == white ? mate_candidates<white>(position, c, out)
+                                          : mate_candidates<black>(position, c, out);
 }
 
 bool has_mating_move(Position& p) {

@@ -21,5 +21,6 @@ bool no_reply_among_candidates(Position& position, AttackKind kind);
 Move* generate_mate_candidates(const Position& position, Move* out);
 
 // Whether the side to move has a legal move that mates. Plays only the moves that may give
-// check and leave the other king no flight. The position is unchanged on return.
+// check and leave the other king no flight, less those that put an undefended man next to that
+// king. The position is unchanged on return.
 bool has_mating_move(Position& position);

@@ -109,15 +109,21 @@ Move* castling_moves(const Position& p, Move* out) {
 }
 
 template <Side us>
-Move* all_moves(const Position& p, Move* out) {
+Move* pawn_and_king_moves(const Position& p, Move* out) {
     using S = Sides<us>;
-    const Bitboard not_own = ~S::own(p);
-    out = pawn_moves<us>(p, out);
+    // Without pawns the three groups of pawn moves are empty.
+    if (S::pawns(p)) out = pawn_moves<us>(p, out);
     const int k = S::king(p);
-    out = write_targets(out, k, king_attacks[k] & not_own);
+    out = write_targets(out, k, king_attacks[k] & ~S::own(p));
     if (p.castling_rights & (S::king_side | S::queen_side)) [[unlikely]]
         out = castling_moves<us>(p, out);
-    return piece_moves<us>(p, not_own, out);
+    return out;
+}
+
+template <Side us>
+Move* all_moves(const Position& p, Move* out) {
+    out = pawn_and_king_moves<us>(p, out);
+    return piece_moves<us>(p, ~Sides<us>::own(p), out);
 }
 
 template <Side us>
@@ -186,6 +192,16 @@ bool is_generated_move(const Position& position, Move move) {
 
 Move* generate_moves(const Position& position, Side side, Move* out) {
     return side == white ? all_moves<white>(position, out) : all_moves<black>(position, out);
+}
+
+Move* generate_pawn_and_king_moves(const Position& position, Side side, Move* out) {
+    return side == white ? pawn_and_king_moves<white>(position, out)
+                         : pawn_and_king_moves<black>(position, out);
+}
+
+Move* generate_piece_moves(const Position& position, Side side, Move* out) {
+    return side == white ? piece_moves<white>(position, ~position.white_pieces, out)
+                         : piece_moves<black>(position, ~position.black_pieces, out);
 }
 
 Move* generate_pawn_moves(const Position& position, Side side, Move* out) {

@@ -55,6 +55,11 @@ Move* generate_pawn_moves(const Position& position, Side side, Move* out);
 // through an attacked square.
 Move* generate_moves(const Position& position, Side side, Move* out);
 
+// generate_moves in two halves, for a search that often stops before the second: the pawns',
+// the king's and the castling moves, then the knights', rooks', bishops' and queens'.
+Move* generate_pawn_and_king_moves(const Position& position, Side side, Move* out);
+Move* generate_piece_moves(const Position& position, Side side, Move* out);
+
 // The castlings of side that its rights allow, as generate_moves includes them: out of check,
 // between king and rook empty, the square the king crosses not attacked.
 Move* generate_castling(const Position& position, Side side, Move* out);

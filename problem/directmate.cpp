@@ -235,11 +235,13 @@ bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
     for (Move* m = list.begin(); m != quiet; ++m)
         if (!(square_bit[move_to(*m)] & enemy)) *out++ = *m;
 
+    // Only a move from a risk square (or en passant) can leave the own king attacked.
+    const Bitboard risks = king_attacked(p, us) ? ~Bitboard{0} : legality_risk_squares(p, us);
     for (Move* m = ordered; m != out; ++m) {
         UndoRecord undo;
         const std::uint64_t next = play<castling>(p, *m, key, undo);
         bool mates = false;
-        if (!king_attacked(p, us))
+        if (!((risks & square_bit[move_from(*m)]) || move_is_ep(*m)) || !king_attacked(p, us))
             mates = defend<castling>(p, n - 1, next, ply + 1, move_gives_check(p, *m));
         unmake_move<castling>(p, *m, undo);
         if (mates) {
@@ -262,7 +264,12 @@ bool Solver::defend(Position& p, int n, std::uint64_t key, int ply, AttackKind c
     // Whether reply m holds (it is legal and the attacker then has no mate within n).
     auto holds = [&](Move m) {
         UndoRecord undo;
-        const std::uint64_t next = play<castling>(p, m, key, undo);
+        // The attacker's mate in one is never looked up in the table: no key needed for it.
+        std::uint64_t next = 0;
+        if (n > 1)
+            next = play<castling>(p, m, key, undo);
+        else
+            undo = make_move<castling>(p, m);
         bool escapes = false;
         if (!king_attacked(p, us)) {
             any_legal = true;

@@ -15,10 +15,11 @@ constexpr std::size_t solution_text_reserve = 260;
 // no_mate + 1 (a refutation) as soon as one of its replies escapes.
 constexpr int no_mate = 100;
 
-// The moves whose legality must be played out: every move when the king is in check already,
-// else those legality_risk_squares names, and en passant.
-Bitboard legality_risks(const Position& position, Side mover) {
-    if (king_attacked(position, mover)) return ~Bitboard{0};
+// The moves whose legality must be played out: every move when the king is in check already
+// (check, as the move before gave it), else those legality_risk_squares names, and en passant.
+[[gnu::always_inline]] inline Bitboard legality_risks(const Position& position, Side mover,
+                                                      AttackKind check) {
+    if (check) return ~Bitboard{0};
     return legality_risk_squares(position, mover);
 }
 
@@ -38,22 +39,36 @@ int mates_at_once(Position& position) {
 // Every node below the root, ply plies from it: even plies are the attacker's, odd ones the
 // defender's. Returns the plies to the mate the scan settled on, or no_mate when none is
 // within plies (no_mate + 1 from a defender node that found a refutation).
-// castling false when the position searched has no rights (then none arises below it).
+// castling false when the position searched has no rights (then none arises below it). check
+// is what move_gives_check said of the move that led here.
 template <bool castling>
-int search_below_root(Position& position, int plies, int ply) {
+int search_below_root(Position& position, int plies, int ply, AttackKind check) {
     if (plies == 1) return mates_at_once(position);
     const Side mover = position.side_to_move;
     const bool defender = (ply & 1) != 0;
-    const Bitboard risks = legality_risks(position, mover);
+    const Bitboard risks = legality_risks(position, mover, check);
     int best = no_mate;
-    for (const Move m : MoveList(position, mover)) {
+    // The pieces' moves are written only once the pawns' and the king's have not settled
+    // the node, which at a defender's node they mostly do.
+    Move moves[move_list_capacity];
+    Move* end = generate_pawn_and_king_moves(position, mover, moves);
+    bool pieces_written = false;
+    for (Move* i = moves;; ++i) {
+        if (i == end) {
+            if (pieces_written) break;
+            end = generate_piece_moves(position, mover, end);
+            pieces_written = true;
+            if (i == end) break;
+        }
+        const Move m = *i;
         const UndoRecord undo = make_move<castling>(position, m);
         int r = no_mate;
         if (king_safe_after(position, mover, risks, m)) {
-            if (move_gives_check(position, m) && is_checkmated(position))
+            const AttackKind gives = move_gives_check(position, m);
+            if (gives && is_checkmated(position))
                 r = 1;
             else
-                r = search_below_root<castling>(position, plies - 1, ply + 1) + 1;
+                r = search_below_root<castling>(position, plies - 1, ply + 1, gives) + 1;
             if (r < best) best = r;
         }
         unmake_move<castling>(position, m, undo);
@@ -77,6 +92,7 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
                                        : generate_moves(position, mover, moves);
     int best = no_mate;
     int key_count = 0;
+    const Bitboard risks = legality_risks(position, mover, king_attacked(position, mover));
     for (const Move* i = moves; i != end; ++i) {
         const Move m = *i;
         const UndoRecord undo = make_move<castling>(position, m);
@@ -84,11 +100,12 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
         const bool refused = (filters.no_check_first && move_gives_check(position, m)) ||
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
-        if (!king_attacked(position, mover)) {
-            if (move_gives_check(position, m) && is_checkmated(position))
+        if (king_safe_after(position, mover, risks, m)) {
+            const AttackKind gives = move_gives_check(position, m);
+            if (gives && is_checkmated(position))
                 r = 1;
             else if (plies > 1)
-                r = search_below_root<castling>(position, plies - 1, 1) + 1;
+                r = search_below_root<castling>(position, plies - 1, 1, gives) + 1;
             if (r < best) best = r;
         }
         unmake_move<castling>(position, m, undo);

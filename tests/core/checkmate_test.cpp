@@ -63,19 +63,26 @@ TEST(NoReplyAmongCandidates, SideNotInCheck) {
 }
 
 // has_mating_move plays only the moves its screens let through (checks that take every
-// flight); it must find a mate exactly when playing every legal move does. Castling and en
-// passant, which move a second man, by name; then random placements of dense material, both
-// sides to move, with many mates among them.
+// flight, and that the king cannot simply take); it must find a mate exactly when playing every
+// legal move does. Castling and en passant, which move a second man, by name; then random
+// placements of dense material, both sides to move, with many mates among them.
 TEST(HasMatingMove, AgreesWithPlayingEveryMove) {
     const struct {
         const char* fen;
         bool mates;
     } named[] = {
         {"8/8/4B3/4Q3/8/5k2/8/4K2R w K -", true},  // O-O, the rook checks from f1
-        {"8/8/4B3/4Q3/8/5k2/8/4K2R w - -", false},    {"8/8/8/2k5/3pP3/2P5/1P1K4/8 b - e3", false},
+        {"8/8/4B3/4Q3/8/5k2/8/4K2R w - -", false},
+        {"8/8/8/2k5/3pP3/2P5/1P1K4/8 b - e3", false},
         {"k7/8/1K6/8/8/8/8/7R w - -", true},     // Rh8, the flight a7 covered by the king
         {"6rk/5Npp/8/8/8/8/8/K7 b - -", false},  // Black to move, no mate
         {"5rk1/5ppp/8/8/8/8/5PPP/R5K1 w - -", false},
+        // A checker next to the king: defended through the square it left (Rb8 with Rb1
+        // behind), by a pawn, or by nothing, when the king takes it.
+        {"k7/p7/8/8/8/8/1R6/1R4K1 w - -", true},
+        {"k7/p1P5/8/8/8/8/1R6/6K1 w - -", true},
+        {"k7/p7/8/8/8/8/1R6/6K1 w - -", false},
+        {"6rk/6pp/8/8/8/8/8/4K2R w K -", false},  // O-O, no check, the king boxed in
     };
     for (const auto& row : named) {
         SCOPED_TRACE(row.fen);
