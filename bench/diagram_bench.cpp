@@ -26,16 +26,24 @@ const Shown problems[] = {
     {"Morphy_2", "kbK5/pp6/1P6/8/8/8/8/R7 w - -", "Ra6", 2},
 };
 
+// Empties the solver's table the way a solve of another problem does.
+void empty_solver_table() {
+    static Position other = [] {
+        Position p;
+        std::string error;
+        read_fen("k7/8/1K6/8/8/8/8/7Q w - -", p, error);
+        return p;
+    }();
+    solve_directmate(other, 1);
+}
+
 // Each time with the solver's table emptied, as after a run or another problem's analysis:
 // what the window learnt from showing the problem before would flatter the figure.
 void show(benchmark::State& state, const Shown& problem) {
     std::unique_ptr<DiagramWindow> d = build_diagram_window();
-    Position other;
-    std::string error;
-    read_fen("k7/8/1K6/8/8/8/8/7Q w - -", other, error);
     for (auto _ : state) {
         state.PauseTiming();
-        solve_directmate(other, 1);
+        empty_solver_table();
         state.ResumeTiming();
         show_problem(*d, problem.board_text, problem.keys, problem.depth, 1);
     }
@@ -66,12 +74,9 @@ const Played moves[] = {
 // holds what the window's analysis learnt, nothing more.
 void answer(benchmark::State& state, const Played& played) {
     std::unique_ptr<DiagramWindow> d = build_diagram_window();
-    Position other;
-    std::string error;
-    read_fen("k7/8/1K6/8/8/8/8/7Q w - -", other, error);
     for (auto _ : state) {
         state.PauseTiming();
-        solve_directmate(other, 1);
+        empty_solver_table();
         show_problem(*d, played.board_text, "", played.depth, 1);
         state.ResumeTiming();
         d->board->on_move(played.from, played.to);

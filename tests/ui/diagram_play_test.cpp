@@ -87,6 +87,18 @@ class DiagramPlayTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(d->window));
     }
 
+    // Plays m by two clicks, choosing its promotion piece in the menu that asks for it.
+    void play_by_clicks(Move m) {
+        click(*d, square_name(move_from(m)).c_str());
+        click(*d, square_name(move_to(m)).c_str());
+        if (move_promotion(m) == 0) return;
+        QMenu* menu = open_popup();
+        QVERIFY(menu);
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == move_promotion(m)) a->trigger();
+        menu->close();
+    }
+
   private slots:
     void cleanup() { d.reset(); }
 
@@ -345,15 +357,7 @@ class DiagramPlayTest : public QObject {
         show(text.c_str(), "", depth);
         Position p = read_position(text);
         for (const Move m : legal_moves(p)) {
-            click(*d, square_name(move_from(m)).c_str());
-            click(*d, square_name(move_to(m)).c_str());
-            if (move_promotion(m) != 0) {
-                QMenu* menu = open_popup();
-                QVERIFY(menu);
-                for (QAction* a : menu->actions())
-                    if (a->data().toInt() == move_promotion(m)) a->trigger();
-                menu->close();
-            }
+            play_by_clicks(m);
             const bool right = move_mates_within(p, m, depth);
             QCOMPARE(status(*d).endsWith('!') || status(*d).endsWith("Solved."), right);
             QCOMPARE(shown_position(*d), after(text, {m}));
@@ -399,15 +403,7 @@ class DiagramPlayTest : public QObject {
             QVERIFY(m != no_move);
             d->hint->click();
             QCOMPARE(d->board->marks.hint, move_from(m));
-            click(*d, square_name(move_from(m)).c_str());
-            click(*d, square_name(move_to(m)).c_str());
-            if (move_promotion(m) != 0) {
-                QMenu* menu = open_popup();
-                QVERIFY(menu);
-                for (QAction* a : menu->actions())
-                    if (a->data().toInt() == move_promotion(m)) a->trigger();
-                menu->close();
-            }
+            play_by_clicks(m);
             ++played;
             finish_replies(*d);
             QCOMPARE(d->board->marks.hint, no_square);
