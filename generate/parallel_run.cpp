@@ -100,7 +100,11 @@ struct alignas(64) Group {
     // lcg: where the placing that stood began, so that the search thread replays that one
     // alone (most candidates take two).
     std::uint32_t placings[group_capacity] = {};
-    std::vector<AcceptedCandidate> accepted;  // filled by the search thread
+    // Filled by the search thread: the first accepted_count. The others are kept from earlier
+    // uses, so that their strings' room is used again rather than allocated on one thread
+    // and freed on another for every problem.
+    std::vector<AcceptedCandidate> accepted;
+    std::size_t accepted_count = 0;
     std::atomic<bool> searched{false};
 };
 
@@ -122,7 +126,11 @@ struct alignas(64) MarkChunk {
 // looked at group g - ring.size(), so a group is never redrawn while a search thread still
 // works on it.
 struct Pipeline {
-    Pipeline(std::size_t groups, std::size_t chunk_slots) : ring(groups), chunks(chunk_slots) {}
+    Pipeline(std::size_t groups, std::size_t chunk_slots, std::size_t threads)
+        : ring(groups), chunks(chunk_slots), busy(threads) {}
+    // What the search threads read for every candidate sits on lines that only change
+    // between runs; every counter that a thread writes during a run has a line of its own, as
+    // a mate in 1 takes about as long as a miss on a line another core has just written.
     std::vector<Group> ring;
     // lcg: stretch c of the marking (draws c * mark_stretch on from marking_start) lives in
     // chunks[c % chunks.size()]; a search thread takes the next stretch only when its slot's
@@ -132,8 +140,6 @@ struct Pipeline {
     std::uint32_t marking_start = 0;
     std::atomic<bool> marking{false};
     bool write_on_search_threads = false;
-    alignas(64) std::atomic<long long> next_chunk{0};
-    std::atomic<long long> released_chunks{0};
     // The run's settings, written while stop is set.
     int plies = 0;
     KeyMoveFilters filters;
@@ -141,19 +147,24 @@ struct Pipeline {
     const RunHooks* hooks = nullptr;
     RandomGenerator generator = RandomGenerator::lcg;
     std::uint64_t philox_seed = 0;
-    // Each counter on a cache line of its own: the calling thread writes drawn while the
-    // search threads take turns on claimed.
+    // Set between runs: search threads take nothing, and the calling thread may reset the
+    // ring once no search thread is busy.
+    std::atomic<bool> stop{true};
+    std::atomic<bool> quit{false};
+    alignas(64) std::atomic<long long> next_chunk{0};
+    std::atomic<long long> released_chunks{0};
     alignas(64) std::atomic<long long> drawn{0};    // groups written to the ring in this run
     alignas(64) std::atomic<long long> claimed{0};  // groups taken by search threads
-    // Set between runs: search threads take nothing, and the calling thread may reset the
-    // ring once active is 0.
-    alignas(64) std::atomic<bool> stop{true};
-    std::atomic<bool> quit{false};
-    std::atomic<int> active{0};  // search threads between a look at stop and the group's end
+    // Search thread t between a look at stop and the end of its group or stretch: a flag
+    // each, so that taking work writes no line that the others write.
+    struct alignas(64) Busy {
+        std::atomic<bool> on{false};
+    };
+    std::vector<Busy> busy;
     // Search threads asleep until more is drawn; woken only when there are some, as a
     // wake-up costs a system call.
-    std::atomic<int> sleepers{0};
-    std::mutex draw_mutex;
+    alignas(64) std::atomic<int> sleepers{0};
+    alignas(64) std::mutex draw_mutex;
     std::condition_variable more_drawn;
     // The calling thread sleeps here when it can neither draw nor look at the next result.
     // It is woken when few unclaimed groups are left, and for a searched group only when it
@@ -163,17 +174,20 @@ struct Pipeline {
     alignas(64) std::atomic<bool> collector_waiting{false};
     std::atomic<bool> collector_wants_results{false};
     std::atomic<long long> low_water{0};  // unclaimed groups below which it wants waking
-    // Candidates accepted by searched groups in this run, and the total at which the
-    // collector may have enough to end the run.
-    alignas(64) std::atomic<long long> accepted{0};
+    // The total of accepted at which the collector may have enough to end the run.
     std::atomic<long long> enough_accepted{std::numeric_limits<long long>::max()};
-    std::mutex mutex;
+    // Candidates accepted by searched groups in this run.
+    alignas(64) std::atomic<long long> accepted{0};
+    alignas(64) std::mutex mutex;
     std::condition_variable result_ready;
 
     bool work_left() const { return !stop.load() && claimed.load() < drawn.load(); }
     bool marking_left() const {
         return marking.load() && !stop.load() &&
                next_chunk.load() < released_chunks.load() + static_cast<long long>(chunks.size());
+    }
+    bool any_busy() const {
+        return std::any_of(busy.begin(), busy.end(), [](const Busy& b) { return b.on.load(); });
     }
 };
 
@@ -235,7 +249,7 @@ void mark_chunk(Pipeline& pipe, long long c) {
 }
 
 void search_group(Pipeline& pipe, Group& group, Position& position, SearchContext& context) {
-    group.accepted.clear();
+    group.accepted_count = 0;
     char board_text[fen_text_capacity];
     for (int j = 0; j < group.size; ++j) {
         // A run that has ended reads nothing more of this group.
@@ -250,25 +264,27 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
         const RunHooks& hooks = *pipe.hooks;
         if (hooks.screen && !hooks.screen(position)) continue;
         if (test_exact_mate(position, pipe.plies, context).verdict != MateVerdict::exact) continue;
-        AcceptedCandidate candidate;
+        std::shared_ptr<const ProblemAnalysis> analysis;
         if (hooks.check) {
             SearchedCandidate searched{position, context.solution_text, nullptr};
             if (!hooks.check(searched)) continue;
-            candidate.analysis = std::move(searched.analysis);
+            analysis = std::move(searched.analysis);
         }
+        if (group.accepted_count == group.accepted.size()) group.accepted.emplace_back();
+        AcceptedCandidate& candidate = group.accepted[group.accepted_count++];
+        candidate.analysis = std::move(analysis);
         candidate.index = group.first + j;
         write_fen(position, board_text);
         candidate.board_text = board_text;
         candidate.key_moves = context.solution_text;
+        candidate.record.clear();
+        candidate.number_at = 0;
         if (hooks.write_record && pipe.write_on_search_threads) hooks.write_record(candidate);
-        group.accepted.push_back(std::move(candidate));
     }
     group.searched.store(true);
-    const long long accepted =
-        group.accepted.empty()
-            ? pipe.accepted.load(std::memory_order_relaxed)
-            : pipe.accepted.fetch_add(static_cast<long long>(group.accepted.size())) +
-                  static_cast<long long>(group.accepted.size());
+    const long long count = static_cast<long long>(group.accepted_count);
+    const long long accepted = count == 0 ? pipe.accepted.load(std::memory_order_relaxed)
+                                          : pipe.accepted.fetch_add(count) + count;
     if (pipe.collector_wants_results.load() || accepted >= pipe.enough_accepted.load())
         wake_collector(pipe);
 }
@@ -393,9 +409,10 @@ class MarkCursor {
 SearchPool::SearchPool(int threads, bool yield_to_others)
     : pipe_(std::make_unique<Pipeline>(static_cast<std::size_t>(groups_per_thread) *
                                            static_cast<std::size_t>(std::max(1, threads)),
-                                       static_cast<std::size_t>(4 + 2 * std::max(1, threads)))) {
+                                       static_cast<std::size_t>(4 + 2 * std::max(1, threads)),
+                                       static_cast<std::size_t>(std::max(1, threads)))) {
     for (int t = 0; t < std::max(1, threads); ++t)
-        workers_.emplace_back([this, yield_to_others] { work(yield_to_others); });
+        workers_.emplace_back([this, t, yield_to_others] { work(t, yield_to_others); });
 }
 
 SearchPool::~SearchPool() {
@@ -407,7 +424,7 @@ SearchPool::~SearchPool() {
     for (std::thread& t : workers_) t.join();
 }
 
-void SearchPool::work(bool yield_to_others) {
+void SearchPool::work(int index, bool yield_to_others) {
     // A batch thread keeps its share of the processors but gives way whenever an
     // interactive thread (a window's) wakes up.
     if (yield_to_others) {
@@ -416,22 +433,23 @@ void SearchPool::work(bool yield_to_others) {
         sched_setscheduler(static_cast<pid_t>(syscall(SYS_gettid)), SCHED_BATCH, &param);
     }
     Pipeline& pipe = *pipe_;
+    std::atomic<bool>& busy = pipe.busy[static_cast<std::size_t>(index)].on;
     SearchContext context;
     Position position;
     while (!pipe.quit.load()) {
         // Marking comes first: the calling thread draws no faster than it is marked for.
         if (pipe.marking_left()) {
-            pipe.active.fetch_add(1);
+            busy.store(true);
             long long c = pipe.next_chunk.load();
             if (pipe.marking_left() &&
                 c < pipe.released_chunks.load() + static_cast<long long>(pipe.chunks.size()) &&
                 pipe.next_chunk.compare_exchange_strong(c, c + 1))
                 mark_chunk(pipe, c);
-            pipe.active.fetch_sub(1);
+            busy.store(false, std::memory_order_release);
             continue;
         }
         if (pipe.work_left()) {
-            pipe.active.fetch_add(1);
+            busy.store(true);
             long long g = pipe.claimed.load();
             // Only drawn groups are taken, so a sleeping thread holds none back.
             if (!pipe.stop.load() && g < pipe.drawn.load() &&
@@ -445,7 +463,7 @@ void SearchPool::work(bool yield_to_others) {
                 search_group(pipe, pipe.ring[static_cast<std::size_t>(g) % pipe.ring.size()],
                              position, context);
             }
-            pipe.active.fetch_sub(1);
+            busy.store(false, std::memory_order_release);
             continue;
         }
         // The next group is usually a few microseconds away: look again a while before going
@@ -605,8 +623,9 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
             group.searched.store(false, std::memory_order_relaxed);
             ++looked;
             busy = true;
-            accepted_looked += static_cast<long long>(group.accepted.size());
-            for (AcceptedCandidate& candidate : group.accepted) {
+            accepted_looked += static_cast<long long>(group.accepted_count);
+            for (std::size_t a = 0; a < group.accepted_count; ++a) {
+                AcceptedCandidate& candidate = group.accepted[a];
                 if (hooks.admit && !hooks.admit(candidate)) continue;
                 if (hooks.write_record && !pipe.write_on_search_threads)
                     hooks.write_record(candidate);
@@ -679,7 +698,7 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
         pipe.stop.store(true);
     }
     pipe.marking.store(false);
-    while (pipe.active.load() != 0) std::this_thread::yield();
+    while (pipe.any_busy()) std::this_thread::yield();
     for (Group& group : pipe.ring) group.searched.store(false);
     pipe.drawn.store(0);
     pipe.claimed.store(0);

@@ -50,7 +50,7 @@ class SearchPool {
     RunResult run(const RunSetup& setup, const RunHooks& hooks, int progress_interval_ms = 250);
 
   private:
-    void work(bool yield_to_others);
+    void work(int index, bool yield_to_others);
 
     std::unique_ptr<Pipeline> pipe_;
     std::vector<std::thread> workers_;
