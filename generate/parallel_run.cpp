@@ -19,19 +19,19 @@
 namespace {
 
 // Candidates travel in groups: one claim, one hand-back and one look per group keep the
-// threads off each other's cache lines even when a search takes a microsecond. Mates in 1
-// take that little; deeper searches take long enough for smaller groups, which keep the
-// ring's share of slow candidates fair. A mate in 3 takes most of a millisecond: in groups
-// of four, the end of a run waits on four candidates where it waited on sixteen.
-constexpr int group_capacity = 64;
+// threads off each other's cache lines. A mate in 1 takes about a tenth of a microsecond, so
+// its groups are long enough that the misses on what another thread wrote (the group's
+// marks, its results, the counters) are a small share of their search. Deeper searches take
+// long enough for smaller groups, which keep the ring's share of slow candidates fair. A
+// mate in 3 takes most of a millisecond: in groups of four, the end of a run waits on four
+// candidates where it waited on sixteen.
+constexpr int group_capacity = 256;
 constexpr int group_size(int depth) {
-    return depth == 1 ? 64 : depth == 2 ? 16 : 4;
+    return depth == 1 ? 256 : depth == 2 ? 16 : 4;
 }
 // Unclaimed groups kept ready per search thread: about two milliseconds of work for a
-// cheap material at each depth.
-constexpr int lead_groups(int depth) {
-    return depth == 1 ? 32 : 8;
-}
+// cheap material at depth 2 and 3, and a few hundred microseconds at depth 1.
+constexpr int lead_groups = 8;
 // Groups in flight per search thread: enough that one slow search (a mate in 3 can take a
 // thousand times the average) does not hold the others up.
 constexpr int groups_per_thread = 64;
@@ -250,6 +250,11 @@ void mark_chunk(Pipeline& pipe, long long c) {
 
 void search_group(Pipeline& pipe, Group& group, Position& position, SearchContext& context) {
     group.accepted_count = 0;
+    // The marks come from the thread that drew the group: ask for all their lines at once
+    // rather than wait on each in turn.
+    if (pipe.generator == RandomGenerator::lcg)
+        for (int j = 0; j < group.size; j += 64 / sizeof group.placings[0])
+            __builtin_prefetch(group.placings + j);
     char board_text[fen_text_capacity];
     for (int j = 0; j < group.size; ++j) {
         // A run that has ended reads nothing more of this group.
@@ -548,7 +553,7 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
     // Unclaimed groups kept ready: enough that no search thread runs dry while this one
     // waits for the processor (a few milliseconds on a busy machine), few enough that a
     // change of the counts reaches the search soon.
-    const long long high_water = threads * lead_groups(setup.depth) + 2;
+    const long long high_water = threads * lead_groups + 2;
     pipe.low_water.store(high_water / 2);
     pipe.stop.store(false);
 
