@@ -117,6 +117,7 @@ constexpr std::uint64_t mark_stretch = std::uint64_t{1} << 16;  // draws
 constexpr std::uint64_t mark_margin = std::uint64_t{1} << 12;
 struct alignas(64) MarkChunk {
     std::atomic<long long> ready{-1};     // the stretch whose marks it holds
+    std::size_t size = 0;                 // its candidates; the vectors have room for any
     std::vector<std::uint32_t> states;    // the state each candidate starts at
     std::vector<std::uint32_t> offsets;   // and its first draw, from the stretch's first
     std::vector<std::uint32_t> placings;  // and where its placing that stood began
@@ -230,20 +231,16 @@ std::uint32_t lcg_jump(std::uint32_t state, std::uint64_t steps) {
 
 void mark_chunk(Pipeline& pipe, long long c) {
     MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(c) % pipe.chunks.size()];
-    chunk.states.clear();
-    chunk.offsets.clear();
-    chunk.placings.clear();
+    chunk.size = 0;
     std::uint32_t state =
         lcg_jump(pipe.marking_start, static_cast<std::uint64_t>(c) * mark_stretch);
     std::uint64_t draws = 0;
     while (draws < mark_stretch + mark_margin) {
         // A run that has ended needs none of it.
-        if ((chunk.states.size() & 1023) == 0 && pipe.stop.load(std::memory_order_relaxed)) return;
-        chunk.states.push_back(state);
-        chunk.offsets.push_back(static_cast<std::uint32_t>(draws));
-        std::uint32_t placing = 0;
-        pipe.mark_skipper->skip(state, draws, placing);
-        chunk.placings.push_back(placing);
+        if (pipe.stop.load(std::memory_order_relaxed)) return;
+        chunk.size += pipe.mark_skipper->mark(
+            state, draws, mark_stretch + mark_margin, 1024, chunk.states.data() + chunk.size,
+            chunk.offsets.data() + chunk.size, chunk.placings.data() + chunk.size);
     }
     chunk.ready.store(c);
 }
@@ -313,7 +310,7 @@ class MarkCursor {
         if (following_ >= 0) {
             const MarkChunk& chunk = slot(following_);
             placing_ = chunk.placings[index_];
-            if (index_ + 1 < chunk.states.size()) {
+            if (index_ + 1 < chunk.size) {
                 ++index_;
                 state_ = chunk.states[index_];
                 draws_ = start_of(following_) + chunk.offsets[index_];
@@ -344,7 +341,7 @@ class MarkCursor {
             return 1;
         }
         const MarkChunk& chunk = slot(following_);
-        int k = static_cast<int>(std::min<std::size_t>(n, chunk.states.size() - index_));
+        int k = static_cast<int>(std::min<std::size_t>(n, chunk.size - index_));
         if (start_of(following_) + chunk.offsets[index_ + k - 1] >= below) k = 1;
         std::copy_n(chunk.states.data() + index_, k, states);
         std::copy_n(chunk.placings.data() + index_, k, placings);
@@ -374,7 +371,7 @@ class MarkCursor {
             probing_ = c;
             probe_ = 0;
         }
-        const std::size_t size = chunk.offsets.size();
+        const std::size_t size = chunk.size;
         const std::uint64_t start = start_of(c);
         while (probe_ < size && start + chunk.offsets[probe_] < draws_) ++probe_;
         if (probe_ < size && start + chunk.offsets[probe_] == draws_) {
@@ -532,7 +529,18 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
     const bool use_marks = lcg && !hooks.counts_changed && threads >= 2;
     pipe.mark_skipper = &skipper;
     pipe.marking_start = state;
-    for (MarkChunk& chunk : pipe.chunks) chunk.ready.store(-1);
+    // Room for the most candidates a stretch can hold, each taking a draw a man at least.
+    const std::size_t most_marks =
+        use_marks ? (mark_stretch + mark_margin) / static_cast<std::uint64_t>(skipper.men()) + 1
+                  : 0;
+    for (MarkChunk& chunk : pipe.chunks) {
+        chunk.ready.store(-1);
+        if (chunk.states.size() < most_marks) {
+            chunk.states.resize(most_marks);
+            chunk.offsets.resize(most_marks);
+            chunk.placings.resize(most_marks);
+        }
+    }
     pipe.next_chunk.store(0);
     pipe.released_chunks.store(0);
     pipe.marking.store(use_marks);

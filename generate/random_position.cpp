@@ -166,41 +166,68 @@ void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws) const {
     skip(state, draws, placing);
 }
 
+// One placing from s: s and made move past its draws; true when a king stands attacked, so
+// that the placing does not stand.
+inline bool CandidateSkipper::refused(std::uint32_t& s, std::uint64_t& made) const {
+    Bitboard occupied = 0;
+    int squares[max_men];
+    made += static_cast<std::uint64_t>(count_);
+    for (int i = 0; i < count_; ++i) {
+        const Piece& piece = pieces_[i];
+        int square = piece.offset + ((piece.scale * next_random(s)) >> piece.shift);
+        // One draw a man, and one more for each square found taken.
+        while (occupied & (Bitboard{1} << square)) {
+            square = piece.offset + ((piece.scale * next_random(s)) >> piece.shift);
+            ++made;
+        }
+        occupied |= Bitboard{1} << square;
+        squares[i] = square;
+    }
+    // The same verdict as king_attacked on both sides, from the squares alone; without
+    // branches, as the outcome is close to a coin toss.
+    bool attacked = king_attacks[squares[count_ - 1]] >> squares[0] & 1;
+    for (int i = 1; i < count_ - 1; ++i) {
+        const Piece& piece = pieces_[i];
+        const int k = squares[piece.target], from = squares[i];
+        attacked |=
+            (piece.attackers[k] >> from & 1) & (!piece.slider | !(between[k][from] & occupied));
+    }
+    return attacked;
+}
+
 void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws,
                             std::uint32_t& placing) const {
     std::uint32_t s = state;
     std::uint32_t begun = s;
     std::uint64_t made = 0;
-    int squares[max_men];
-    for (;;) {
-        begun = s;
-        Bitboard occupied = 0;
-        made += static_cast<std::uint64_t>(count_);
-        for (int i = 0; i < count_; ++i) {
-            const Piece& piece = pieces_[i];
-            int square = piece.offset + ((piece.scale * next_random(s)) >> piece.shift);
-            // One draw a man, and one more for each square found taken.
-            while (occupied & (Bitboard{1} << square)) {
-                square = piece.offset + ((piece.scale * next_random(s)) >> piece.shift);
-                ++made;
-            }
-            occupied |= Bitboard{1} << square;
-            squares[i] = square;
-        }
-        // The same verdict as king_attacked on both sides, from the squares alone; without
-        // branches, as the outcome is close to a coin toss.
-        bool attacked = king_attacks[squares[count_ - 1]] >> squares[0] & 1;
-        for (int i = 1; i < count_ - 1; ++i) {
-            const Piece& piece = pieces_[i];
-            const int k = squares[piece.target], from = squares[i];
-            attacked |=
-                (piece.attackers[k] >> from & 1) & (!piece.slider | !(between[k][from] & occupied));
-        }
-        if (!attacked) break;
-    }
+    do begun = s;
+    while (refused(s, made));
     state = s;
     draws += made;
     placing = begun;
+}
+
+std::size_t CandidateSkipper::mark(std::uint32_t& state, std::uint64_t& draws, std::uint64_t below,
+                                   std::size_t most, std::uint32_t* starts, std::uint32_t* firsts,
+                                   std::uint32_t* placings) const {
+    // Placing after placing, with no branch on whether one stands (a coin toss): each is
+    // written down as if it ended a candidate, and kept only if it does.
+    std::uint32_t s = state, start = state;
+    std::uint64_t made = draws, first = draws;
+    std::size_t n = 0;
+    while (n < most && first < below) {
+        const std::uint32_t begun = s;
+        const bool stood = !refused(s, made);
+        starts[n] = start;
+        firsts[n] = static_cast<std::uint32_t>(first);
+        placings[n] = begun;
+        n += stood;
+        start = stood ? s : start;
+        first = stood ? made : first;
+    }
+    state = start;
+    draws = first;
+    return n;
 }
 
 void skip_random_position(const PieceCounts& counts, bool no_seventh_rank_pawns,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,8 +41,20 @@ class CandidateSkipper {
     // The same, telling where the placing that stood began: random_position from there
     // places the same men in one go.
     void skip(std::uint32_t& state, std::uint64_t& draws, std::uint32_t& placing) const;
+    // Walks the candidates from state on as skip does, draws counting the draws made before
+    // state, and writes down each one that starts below below, at most most of them: the
+    // state it starts at, its draws before (which must fit in 32 bits) and where its placing
+    // that stood began. Returns how many; state and draws are left where the next starts.
+    // Faster than a skip per candidate, as nothing waits on whether a placing stands.
+    std::size_t mark(std::uint32_t& state, std::uint64_t& draws, std::uint64_t below,
+                     std::size_t most, std::uint32_t* starts, std::uint32_t* firsts,
+                     std::uint32_t* placings) const;
+    // The men a candidate has.
+    int men() const { return count_; }
 
   private:
+    bool refused(std::uint32_t& s, std::uint64_t& made) const;
+
     static constexpr int max_men = 34;
     struct Piece {
         int offset = 0, scale = 1, shift = 9;  // its square: offset + ((scale * r) >> shift)

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/attacks.h"
 #include "core/random.h"
@@ -215,6 +216,49 @@ TEST(RandomPosition, SkippingDrawsWhatPlacingDraws) {
             std::uint32_t stepped = before;
             for (std::uint64_t d = 0; d < draws; ++d) next_random(stepped);
             ASSERT_EQ(stepped, counted) << "candidate " << i;
+        }
+    }
+}
+
+// Marking in slices writes down exactly what a skip per candidate tells, up to the candidate
+// that starts at or past the limit (one that starts below it and ends past it is kept), and
+// leaves the walk where that one starts, whatever the slices.
+TEST(RandomPosition, MarkingTellsWhatSkippingTells) {
+    const struct {
+        const char* material;
+        bool no_seventh_rank_pawns;
+    } rows[] = {{"KvK", 0}, {"KRRvKN", 0}, {"KQQRRvKRRNN", 0}, {"KQRBNPPvKQRBNPP", 1}};
+    constexpr std::uint64_t limit = 20000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.material);
+        const CandidateSkipper skipper(material(row.material), row.no_seventh_rank_pawns);
+        std::vector<std::uint32_t> starts, firsts, placings;
+        std::uint32_t state = 12345, placing = 0;
+        std::uint64_t draws = 0;
+        while (draws < limit) {
+            starts.push_back(state);
+            firsts.push_back(static_cast<std::uint32_t>(draws));
+            skipper.skip(state, draws, placing);
+            placings.push_back(placing);
+        }
+        for (const std::size_t slice : {std::size_t{1}, std::size_t{7}, std::size_t{100000}}) {
+            SCOPED_TRACE(slice);
+            std::vector<std::uint32_t> s(starts.size() + 1), f(s.size()), p(s.size());
+            std::uint32_t at = 12345;
+            std::uint64_t made = 0;
+            std::size_t n = 0;
+            while (made < limit) {
+                const std::size_t k = skipper.mark(at, made, limit, slice, &s[n], &f[n], &p[n]);
+                ASSERT_LE(k, slice);
+                n += k;
+            }
+            ASSERT_EQ(n, starts.size());
+            s.resize(n), f.resize(n), p.resize(n);
+            EXPECT_EQ(s, starts);
+            EXPECT_EQ(f, firsts);
+            EXPECT_EQ(p, placings);
+            EXPECT_EQ(at, state);
+            EXPECT_EQ(made, draws);
         }
     }
 }
