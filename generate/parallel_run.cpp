@@ -35,6 +35,8 @@ constexpr int lead_groups = 8;
 // Groups in flight per search thread: enough that one slow search (a mate in 3 can take a
 // thousand times the average) does not hold the others up.
 constexpr int groups_per_thread = 64;
+// Candidates this thread marks between looks at the results: a few microseconds.
+constexpr std::size_t caller_mark_slice = 256;
 // Candidates skipped between looks at the stop: a fraction of a millisecond.
 constexpr long long skip_poll_interval = 4096;
 
@@ -187,6 +189,13 @@ struct Pipeline {
         return marking.load() && !stop.load() &&
                next_chunk.load() < released_chunks.load() + static_cast<long long>(chunks.size());
     }
+    // Takes the next stretch to mark, if its slot is free.
+    bool claim_stretch(long long& c) {
+        c = next_chunk.load();
+        return marking_left() &&
+               c < released_chunks.load() + static_cast<long long>(chunks.size()) &&
+               next_chunk.compare_exchange_strong(c, c + 1);
+    }
     bool any_busy() const {
         return std::any_of(busy.begin(), busy.end(), [](const Busy& b) { return b.on.load(); });
     }
@@ -229,20 +238,38 @@ std::uint32_t lcg_jump(std::uint32_t state, std::uint64_t steps) {
     return jump_a * state + jump_c;
 }
 
-void mark_chunk(Pipeline& pipe, long long c) {
-    MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(c) % pipe.chunks.size()];
-    chunk.size = 0;
-    std::uint32_t state =
-        lcg_jump(pipe.marking_start, static_cast<std::uint64_t>(c) * mark_stretch);
-    std::uint64_t draws = 0;
-    while (draws < mark_stretch + mark_margin) {
+// A stretch being marked: where its parse has got to.
+struct Marking {
+    long long stretch = -1;  // none
+    std::uint32_t state = 0;
+    std::uint64_t draws = 0;  // from the stretch's first
+};
+
+void begin_marking(Pipeline& pipe, Marking& m, long long c) {
+    pipe.chunks[static_cast<std::size_t>(c) % pipe.chunks.size()].size = 0;
+    m.stretch = c;
+    m.state = lcg_jump(pipe.marking_start, static_cast<std::uint64_t>(c) * mark_stretch);
+    m.draws = 0;
+}
+
+// Marks about limit more candidates of m's stretch; true once it is over (published, or
+// given up as the run has ended).
+bool mark_some(Pipeline& pipe, Marking& m, std::size_t limit) {
+    MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(m.stretch) % pipe.chunks.size()];
+    constexpr std::uint64_t end = mark_stretch + mark_margin;
+    for (std::size_t done = 0; m.draws < end;) {
+        if (done >= limit) return false;
         // A run that has ended needs none of it.
-        if (pipe.stop.load(std::memory_order_relaxed)) return;
-        chunk.size += pipe.mark_skipper->mark(
-            state, draws, mark_stretch + mark_margin, 1024, chunk.states.data() + chunk.size,
-            chunk.offsets.data() + chunk.size, chunk.placings.data() + chunk.size);
+        if (pipe.stop.load(std::memory_order_relaxed)) return true;
+        const std::size_t n = pipe.mark_skipper->mark(
+            m.state, m.draws, end, std::min<std::size_t>(1024, limit - done),
+            chunk.states.data() + chunk.size, chunk.offsets.data() + chunk.size,
+            chunk.placings.data() + chunk.size);
+        chunk.size += n;
+        done += n;
     }
-    chunk.ready.store(c);
+    chunk.ready.store(m.stretch);
+    return true;
 }
 
 void search_group(Pipeline& pipe, Group& group, Position& position, SearchContext& context) {
@@ -296,9 +323,11 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
 // draws itself where none is ready, so that what it tells never depends on their timing.
 class MarkCursor {
   public:
-    // state: where the marking starts; use_marks: whether the search threads mark ahead.
-    MarkCursor(Pipeline& pipe, const CandidateSkipper& skipper, std::uint32_t state, bool use_marks)
-        : pipe_(pipe), skipper_(skipper), state_(state), use_marks_(use_marks) {}
+    // state: where the marking starts; use_marks: whether the search threads mark ahead;
+    // own: the stretch the calling thread marks itself, if any.
+    MarkCursor(Pipeline& pipe, const CandidateSkipper& skipper, Marking& own, std::uint32_t state,
+               bool use_marks)
+        : pipe_(pipe), skipper_(skipper), own_(own), state_(state), use_marks_(use_marks) {}
 
     std::uint32_t state() const { return state_; }
     // Where the placing that stood began, for the candidate advance last went past.
@@ -365,6 +394,7 @@ class MarkCursor {
     // Follows stretch c from here if its marks are ready and one of them is where the walk is.
     void meet(long long c) {
         if (c >= released_ + static_cast<long long>(pipe_.chunks.size())) return;
+        if (own_.stretch == c) finish_own();
         const MarkChunk& chunk = slot(c);
         if (chunk.ready.load() != c) return;
         if (probing_ != c) {
@@ -384,6 +414,7 @@ class MarkCursor {
     // or was never begun.
     void release(long long needed) {
         while (released_ < needed) {
+            if (own_.stretch == released_) finish_own();
             if (slot(released_).ready.load() != released_) {
                 long long unclaimed = released_;
                 if (!pipe_.next_chunk.compare_exchange_strong(unclaimed, released_ + 1))
@@ -393,8 +424,16 @@ class MarkCursor {
         }
     }
 
+    // The walk needs the stretch this thread is marking between its other work: no other
+    // thread will finish it.
+    void finish_own() {
+        mark_some(pipe_, own_, std::numeric_limits<std::size_t>::max());
+        own_.stretch = -1;
+    }
+
     Pipeline& pipe_;
     const CandidateSkipper& skipper_;
+    Marking& own_;
     std::uint32_t state_;
     std::uint32_t placing_ = 0;
     std::uint64_t draws_ = 0;
@@ -442,11 +481,11 @@ void SearchPool::work(int index, bool yield_to_others) {
         // Marking comes first: the calling thread draws no faster than it is marked for.
         if (pipe.marking_left()) {
             busy.store(true);
-            long long c = pipe.next_chunk.load();
-            if (pipe.marking_left() &&
-                c < pipe.released_chunks.load() + static_cast<long long>(pipe.chunks.size()) &&
-                pipe.next_chunk.compare_exchange_strong(c, c + 1))
-                mark_chunk(pipe, c);
+            if (long long c = 0; pipe.claim_stretch(c)) {
+                Marking m;
+                begin_marking(pipe, m, c);
+                mark_some(pipe, m, std::numeric_limits<std::size_t>::max());
+            }
             busy.store(false, std::memory_order_release);
             continue;
         }
@@ -544,7 +583,8 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
     pipe.next_chunk.store(0);
     pipe.released_chunks.store(0);
     pipe.marking.store(use_marks);
-    MarkCursor cursor(pipe, skipper, state, use_marks);
+    Marking own_marking;
+    MarkCursor cursor(pipe, skipper, own_marking, state, use_marks);
     const std::uint64_t draws_before_marking = draws;
     // One search thread leaves this one time for the writing.
     pipe.write_on_search_threads = threads >= 2;
@@ -628,6 +668,11 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
                 if (pipe.sleepers.load() == threads || drawn - pipe.claimed.load() > 2)
                     wake_one(pipe);
             }
+            // The walk has just handed back the slots of what it passed: take a stretch to
+            // mark before the search threads do, so that this thread marks as much as its
+            // spare time allows.
+            if (long long c = 0; use_marks && own_marking.stretch < 0 && pipe.claim_stretch(c))
+                begin_marking(pipe, own_marking, c);
         }
 
         while (!done && looked < drawn) {
@@ -674,6 +719,17 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
         if (const auto now = clock::now(); now >= next_progress) {
             if (hooks.on_progress) hooks.on_progress({outcome.tested, outcome.found});
             next_progress = now + interval;
+        }
+        // This thread marks too, a slice at a time between its other work: with one
+        // search thread it would have the time to mark everything, and with many it still
+        // has a good share of its time to spare.
+        if (!busy && use_marks) {
+            if (long long c = 0; own_marking.stretch < 0 && pipe.claim_stretch(c))
+                begin_marking(pipe, own_marking, c);
+            if (own_marking.stretch >= 0) {
+                if (mark_some(pipe, own_marking, caller_mark_slice)) own_marking.stretch = -1;
+                continue;
+            }
         }
         if (!busy) {
             // A result or a claim is usually a few microseconds away: look again a while
