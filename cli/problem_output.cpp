@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "notation/epd.h"
@@ -125,11 +126,21 @@ void ProblemOutput::put(const char* text, std::size_t size) {
 
 void ProblemOutput::add_prepared(const std::string& record, std::size_t number_at) {
     ++written_;
-    char number[16];
-    const auto end = std::to_chars(number, number + sizeof number, written_).ptr;
-    put(record.data(), number_at);
-    put(number, static_cast<std::size_t>(end - number));
-    put(record.data() + number_at, record.size() - number_at);
+    // Put together here and written at once: on mates in 1 this thread writes about a
+    // million records a second, and each write has its own cost.
+    char text[512];
+    if (record.size() + 16 > sizeof text) {
+        char number[16];
+        const auto end = std::to_chars(number, number + sizeof number, written_).ptr;
+        put(record.data(), number_at);
+        put(number, static_cast<std::size_t>(end - number));
+        put(record.data() + number_at, record.size() - number_at);
+        return;
+    }
+    std::memcpy(text, record.data(), number_at);
+    char* at = std::to_chars(text + number_at, text + sizeof text, written_).ptr;
+    std::memcpy(at, record.data() + number_at, record.size() - number_at);
+    put(text, static_cast<std::size_t>(at - text) + record.size() - number_at);
 }
 
 bool ProblemOutput::finish(std::string& error) {
