@@ -51,13 +51,15 @@ class ProblemOutput {
     int depth_;
     bool to_file_;
     std::string path_;
-    int written_ = 0;
-    bool write_failed_ = false;
     bool plain_ = true;
     MoveWriter write_ = write_system_move;
     bool themes_ = false;
     bool popeye_ = false;
     bool web_ = false;
+    // What writing changes, on cache lines of its own: prepare reads the settings above on
+    // other threads for every record while this thread adds the records.
+    alignas(64) int written_ = 0;
+    bool write_failed_ = false;
     std::vector<PageProblem> page_problems_;
     std::string records_;  // what goes into the file, kept for the rename at the end
 };
