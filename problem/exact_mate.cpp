@@ -1,9 +1,11 @@
 #include "problem/exact_mate.h"
 
 #include "core/attacks.h"
+#include "core/check_squares.h"
 #include "core/checkmate.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "core/sides.h"
 #include "notation/system_notation.h"
 
 namespace {
@@ -36,6 +38,97 @@ int mates_at_once(Position& position) {
     return has_mating_move(position) ? 1 : no_mate;
 }
 
+// Whether a man of the side `by` attacks s over occupancy (the position's men, the lines open
+// where occupancy is empty): for a king step, judged with the king lifted off its square.
+template <Side by>
+[[gnu::always_inline]] inline bool attacked_by(const Position& p, Square s, Bitboard occupancy) {
+    using B = Sides<by>;
+    if ((B::pawn_attackers(s) & B::pawns(p)) | (knight_attacks[s] & B::knights(p)) |
+        (king_attacks[s] & square_bit[B::king(p)]))
+        return true;
+    const Bitboard sliders = (rook_rays[s] & (B::rooks(p) | B::queens(p))) |
+                             (bishop_rays[s] & (B::bishops(p) | B::queens(p)));
+    for (Bitboard b = sliders; b; b &= b - 1)
+        if (!(between[s][lowest_bit(b)] & occupancy)) return true;
+    return false;
+}
+
+// The line through the king on k and the square s, which share a rank, file or diagonal.
+inline Bitboard line_through(int k, int s) {
+    if ((k >> 3) == (s >> 3)) return rank_mask[k >> 3];
+    if ((k & 7) == (s & 7)) return file_mask[k & 7];
+    return (a1h8_line[k] & square_bit[s]) ? a1h8_line[k] : a8h1_line[k];
+}
+
+// The defender's node right before the attacker's last move, where most of the search's nodes
+// are. Its replies are scanned in generation order as at any defender node, but their
+// legality comes from the board before they are played, so that an illegal one is never
+// made: a king step is legal when nothing attacks its target with the king lifted; another
+// man's move from a square off every line through the king that an enemy slider stands on is
+// legal out of check; from such a square, or in check, the pins and the checkers decide. En
+// passant and castling are played out and tested. Returns what search_below_root returns.
+template <Side us, bool castling>
+int defender_before_last(Position& p, AttackKind check) {
+    using S = Sides<us>;
+    using T = Sides<S::them>;
+    const int k = S::king(p);
+    const Bitboard risks = legality_risks(p, us, check);
+    // Worked out at the first move that needs them.
+    bool lines_known = false;
+    Bitboard pinned = 0, answers = ~Bitboard{0};
+    bool any_legal = false;
+    Move moves[move_list_capacity];
+    Move* end = generate_pawn_and_king_moves(p, us, moves);
+    bool pieces_written = false;
+    for (Move* i = moves;; ++i) {
+        if (i == end) {
+            if (pieces_written) break;
+            end = generate_piece_moves(p, us, end);
+            pieces_written = true;
+            if (i == end) break;
+        }
+        const Move m = *i;
+        const int from = move_from(m), to = move_to(m);
+        bool tested = false;
+        if (from == k) {
+            if (king_attacks[k] & square_bit[to]) {
+                if (attacked_by<S::them>(p, to, p.occupied & square_clear[k])) continue;
+            } else {
+                tested = true;  // a castling
+            }
+        } else if (move_is_ep(m)) {
+            tested = true;
+        } else if (risks & square_bit[from]) {
+            if (!lines_known) {
+                lines_known = true;
+                pinned = lone_blockers(p, k, T::rooks(p) | T::queens(p),
+                                       T::bishops(p) | T::queens(p), S::own(p));
+                if (check) {
+                    const Bitboard checkers = attackers_to(p, k, p.occupied) & T::own(p);
+                    const int checker = lowest_bit(checkers);
+                    answers =
+                        (checkers & (checkers - 1)) ? 0 : square_bit[checker] | between[k][checker];
+                }
+            }
+            if (!(answers & square_bit[to])) continue;
+            if ((pinned & square_bit[from]) && !(line_through(k, from) & square_bit[to])) continue;
+        }
+        const UndoRecord undo = detail::make_move_for<us, castling>(p, m);
+        int r = 0;
+        if (!tested || !detail::king_attacked_for<us>(p)) {
+            const AttackKind gives = move_gives_check(p, m);
+            if (gives && is_checkmated(p))
+                r = 1;
+            else
+                r = has_mating_move(p) ? 2 : no_mate + 1;
+        }
+        detail::unmake_move_for<us, castling>(p, m, undo);
+        if (r == 1 || r > no_mate) return r;
+        if (r) any_legal = true;
+    }
+    return any_legal ? 2 : no_mate;
+}
+
 // Every node below the root, ply plies from it: even plies are the attacker's, odd ones the
 // defender's. Returns the plies to the mate the scan settled on, or no_mate when none is
 // within plies (no_mate + 1 from a defender node that found a refutation).
@@ -44,6 +137,10 @@ int mates_at_once(Position& position) {
 template <bool castling>
 int search_below_root(Position& position, int plies, int ply, AttackKind check) {
     if (plies == 1) return mates_at_once(position);
+    if (plies == 2)
+        return position.side_to_move == white
+                   ? defender_before_last<white, castling>(position, check)
+                   : defender_before_last<black, castling>(position, check);
     const Side mover = position.side_to_move;
     const bool defender = (ply & 1) != 0;
     const Bitboard risks = legality_risks(position, mover, check);
