@@ -25,13 +25,6 @@ constexpr int no_mate = 100;
     return legality_risk_squares(position, mover);
 }
 
-// Right after the mover's move m: whether its king is safe, tested only when risks names the
-// move.
-bool king_safe_after(const Position& position, Side mover, Bitboard risks, Move m) {
-    if (!move_is_ep(m) && !(risks & square_bit[move_from(m)])) return true;
-    return !king_attacked(position, mover);
-}
-
 // The last ply only asks whether some legal move mates; its answer does not depend on the
 // order of the scan.
 int mates_at_once(Position& position) {
@@ -129,46 +122,62 @@ int defender_before_last(Position& p, AttackKind check) {
     return any_legal ? 2 : no_mate;
 }
 
+// How a move of us, not yet played, stands as to its legality: a king step is judged from the
+// board, with the king lifted off its square; a castling, en passant and a move from one of
+// risks are left to be played and tested; any other move is legal.
+enum class Legality { illegal, legal, to_test };
+
+template <Side us>
+[[gnu::always_inline]] inline Legality legality_before(const Position& p, Bitboard risks, Move m) {
+    const int from = move_from(m), to = move_to(m), k = Sides<us>::king(p);
+    if (from == k && (king_attacks[k] & square_bit[to]))
+        return attacked_by<Sides<us>::them>(p, to, p.occupied & square_clear[k]) ? Legality::illegal
+                                                                                 : Legality::legal;
+    if (move_is_ep(m) || (risks & square_bit[from])) return Legality::to_test;
+    return Legality::legal;
+}
+
 // Every node below the root, ply plies from it: even plies are the attacker's, odd ones the
 // defender's. Returns the plies to the mate the scan settled on, or no_mate when none is
 // within plies (no_mate + 1 from a defender node that found a refutation).
-// castling false when the position searched has no rights (then none arises below it). check
-// is what move_gives_check said of the move that led here.
-template <bool castling>
+// us is the side to move; castling false when the position searched has no rights (then none
+// arises below it). check is what move_gives_check said of the move that led here.
+template <Side us, bool castling>
 int search_below_root(Position& position, int plies, int ply, AttackKind check) {
     if (plies == 1) return mates_at_once(position);
-    if (plies == 2)
-        return position.side_to_move == white
-                   ? defender_before_last<white, castling>(position, check)
-                   : defender_before_last<black, castling>(position, check);
-    const Side mover = position.side_to_move;
+    if (plies == 2) return defender_before_last<us, castling>(position, check);
     const bool defender = (ply & 1) != 0;
-    const Bitboard risks = legality_risks(position, mover, check);
+    const Bitboard risks = legality_risks(position, us, check);
     int best = no_mate;
     // The pieces' moves are written only once the pawns' and the king's have not settled
     // the node, which at a defender's node they mostly do.
     Move moves[move_list_capacity];
-    Move* end = generate_pawn_and_king_moves(position, mover, moves);
+    Move* end = generate_pawn_and_king_moves(position, us, moves);
     bool pieces_written = false;
     for (Move* i = moves;; ++i) {
         if (i == end) {
             if (pieces_written) break;
-            end = generate_piece_moves(position, mover, end);
+            end = generate_piece_moves(position, us, end);
             pieces_written = true;
             if (i == end) break;
         }
         const Move m = *i;
-        const UndoRecord undo = make_move<castling>(position, m);
+        // An illegal move leaves best as it was, so the scan goes on as after any other.
+        const Legality legality = legality_before<us>(position, risks, m);
+        if (legality == Legality::illegal) continue;
+        const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
         int r = no_mate;
-        if (king_safe_after(position, mover, risks, m)) {
+        if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
             const AttackKind gives = move_gives_check(position, m);
             if (gives && is_checkmated(position))
                 r = 1;
             else
-                r = search_below_root<castling>(position, plies - 1, ply + 1, gives) + 1;
+                r = search_below_root<Sides<us>::them, castling>(position, plies - 1, ply + 1,
+                                                                 gives) +
+                    1;
             if (r < best) best = r;
         }
-        unmake_move<castling>(position, m, undo);
+        detail::unmake_move_for<us, castling>(position, m, undo);
         if (best < plies) return best;
         if (defender && r > no_mate) return r;
     }
@@ -176,36 +185,38 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
 }
 
 // The root, which also applies the filters and writes the key moves.
-template <bool castling>
+template <Side us, bool castling>
 MateSearchResult search_root(Position& position, int plies, SearchContext& context) {
     std::string& text = context.solution_text;
     text.clear();
     if (text.capacity() < solution_text_reserve) text.reserve(solution_text_reserve);
 
-    const Side mover = position.side_to_move;
     // With one ply only mates count, so the moves that cannot mate need not be played.
     Move moves[move_list_capacity];
     const Move* const end = plies == 1 ? generate_mate_candidates(position, moves)
-                                       : generate_moves(position, mover, moves);
+                                       : generate_moves(position, us, moves);
     int best = no_mate;
     int key_count = 0;
-    const Bitboard risks = legality_risks(position, mover, king_attacked(position, mover));
+    const Bitboard risks = legality_risks(position, us, detail::king_attacked_for<us>(position));
     for (const Move* i = moves; i != end; ++i) {
         const Move m = *i;
-        const UndoRecord undo = make_move<castling>(position, m);
+        // An illegal move is neither a key nor refused, and leaves best as it was.
+        const Legality legality = legality_before<us>(position, risks, m);
+        if (legality == Legality::illegal) continue;
+        const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
         const KeyMoveFilters& filters = context.filters;
         const bool refused = (filters.no_check_first && move_gives_check(position, m)) ||
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
-        if (king_safe_after(position, mover, risks, m)) {
+        if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
             const AttackKind gives = move_gives_check(position, m);
             if (gives && is_checkmated(position))
                 r = 1;
             else if (plies > 1)
-                r = search_below_root<castling>(position, plies - 1, 1, gives) + 1;
+                r = search_below_root<Sides<us>::them, castling>(position, plies - 1, 1, gives) + 1;
             if (r < best) best = r;
         }
-        unmake_move<castling>(position, m, undo);
+        detail::unmake_move_for<us, castling>(position, m, undo);
         if (best < plies) return {MateVerdict::shorter, best};
         if (r == plies) {
             if (refused || (filters.one_solution_only && key_count > 0))
@@ -222,6 +233,9 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
 }  // namespace
 
 MateSearchResult test_exact_mate(Position& position, int plies, SearchContext& context) {
-    return position.castling_rights ? search_root<true>(position, plies, context)
-                                    : search_root<false>(position, plies, context);
+    return on_side(position.side_to_move, [&](auto us) {
+        constexpr Side mover = decltype(us)::side;
+        return position.castling_rights ? search_root<mover, true>(position, plies, context)
+                                        : search_root<mover, false>(position, plies, context);
+    });
 }
