@@ -69,46 +69,37 @@ int defender_before_last(Position& p, AttackKind check) {
     // Worked out at the first move that needs them.
     bool lines_known = false;
     Bitboard pinned = 0, answers = ~Bitboard{0};
-    bool any_legal = false;
-    Move moves[move_list_capacity];
-    Move* end = generate_pawn_and_king_moves(p, us, moves);
-    bool pieces_written = false;
-    for (Move* i = moves;; ++i) {
-        if (i == end) {
-            if (pieces_written) break;
-            end = generate_piece_moves(p, us, end);
-            pieces_written = true;
-            if (i == end) break;
-        }
-        const Move m = *i;
+    // Whether a man's move (not the king's) may be legal, false when the pins or the checks
+    // rule it out; tested set when it is to be played out.
+    const auto may_be_legal = [&](Move m, bool& tested) {
         const int from = move_from(m), to = move_to(m);
-        bool tested = false;
-        if (from == k) {
-            if (king_attacks[k] & square_bit[to]) {
-                if (attacked_by<S::them>(p, to, p.occupied & square_clear[k])) continue;
-            } else {
-                tested = true;  // a castling
-            }
-        } else if (move_is_ep(m)) {
+        if (move_is_ep(m)) {
             tested = true;
-        } else if (risks & square_bit[from]) {
-            if (!lines_known) {
-                lines_known = true;
-                pinned = lone_blockers(p, k, T::rooks(p) | T::queens(p),
-                                       T::bishops(p) | T::queens(p), S::own(p));
-                if (check) {
-                    const Bitboard checkers = attackers_to(p, k, p.occupied) & T::own(p);
-                    const int checker = lowest_bit(checkers);
-                    answers =
-                        (checkers & (checkers - 1)) ? 0 : square_bit[checker] | between[k][checker];
-                }
-            }
-            if (!(answers & square_bit[to])) continue;
-            if ((pinned & square_bit[from]) && !(line_through(k, from) & square_bit[to])) continue;
+            return true;
         }
+        if (!(risks & square_bit[from])) return true;
+        if (!lines_known) {
+            lines_known = true;
+            pinned = lone_blockers(p, k, T::rooks(p) | T::queens(p), T::bishops(p) | T::queens(p),
+                                   S::own(p));
+            if (check) {
+                const Bitboard checkers = attackers_to(p, k, p.occupied) & T::own(p);
+                const int checker = lowest_bit(checkers);
+                answers =
+                    (checkers & (checkers - 1)) ? 0 : square_bit[checker] | between[k][checker];
+            }
+        }
+        return (answers & square_bit[to]) &&
+               (!(pinned & square_bit[from]) || (line_through(k, from) & square_bit[to]));
+    };
+    bool any_legal = false;
+    // The reply's result: 0 when it turns out illegal, 1 when it mates, 2 when the attacker
+    // then mates, no_mate + 1 when it escapes.
+    const auto reply = [&](Move m, bool tested) {
         const UndoRecord undo = detail::make_move_for<us, castling>(p, m);
         int r = 0;
         if (!tested || !detail::king_attacked_for<us>(p)) {
+            any_legal = true;
             const AttackKind gives = move_gives_check(p, m);
             if (gives && is_checkmated(p))
                 r = 1;
@@ -116,8 +107,40 @@ int defender_before_last(Position& p, AttackKind check) {
                 r = has_mating_move(p) ? 2 : no_mate + 1;
         }
         detail::unmake_move_for<us, castling>(p, m, undo);
+        return r;
+    };
+    // The replies in generation order, the king's steps read off its targets rather than
+    // written out first.
+    Move moves[move_list_capacity];
+    if (S::pawns(p)) {
+        const Move* const end = generate_pawn_moves(p, us, moves);
+        for (const Move* i = moves; i != end; ++i) {
+            bool tested = false;
+            if (!may_be_legal(*i, tested)) continue;
+            const int r = reply(*i, tested);
+            if (r == 1 || r > no_mate) return r;
+        }
+    }
+    const Bitboard lifted = p.occupied & square_clear[k];
+    for (Bitboard b = king_attacks[k] & ~S::own(p); b; b &= b - 1) {
+        const int to = lowest_bit(b);
+        if (attacked_by<S::them>(p, to, lifted)) continue;
+        const int r = reply(make_move_value(k, to), false);
         if (r == 1 || r > no_mate) return r;
-        if (r) any_legal = true;
+    }
+    if (castling && (p.castling_rights & (S::king_side | S::queen_side))) [[unlikely]] {
+        const Move* const end = generate_castling(p, us, moves);
+        for (const Move* i = moves; i != end; ++i) {
+            const int r = reply(*i, true);
+            if (r == 1 || r > no_mate) return r;
+        }
+    }
+    const Move* const end = generate_piece_moves(p, us, moves);
+    for (const Move* i = moves; i != end; ++i) {
+        bool tested = false;
+        if (!may_be_legal(*i, tested)) continue;
+        const int r = reply(*i, tested);
+        if (r == 1 || r > no_mate) return r;
     }
     return any_legal ? 2 : no_mate;
 }
