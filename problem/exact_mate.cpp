@@ -145,6 +145,44 @@ int defender_before_last(Position& p, AttackKind check) {
     return any_legal ? 2 : no_mate;
 }
 
+// False only when no move of us, legal or not, can give check: the check squares of each man
+// hold none of its targets, no man of ours stands alone before one of our sliders on a line
+// of the other king, no pawn of ours is about to promote, and there is no castling and no en
+// passant capture (each of which moves a second man).
+template <Side us>
+inline bool may_check_at_once(const Position& p) {
+    using S = Sides<us>;
+    const CheckSquares c = detail::check_squares_for<us>(p);
+    if (c.discoverers || c.by_kind[king]) return true;
+    const Bitboard not_own = ~S::own(p);
+    if (const Bitboard pawns = S::pawns(p)) {
+        if (S::forward(pawns) & S::promotion_row) return true;
+        if (p.ep_square != no_square && (S::pawn_attackers(p.ep_square) & pawns)) return true;
+        const Bitboard empty = ~p.occupied;
+        const Bitboard singles = S::forward(pawns) & empty;
+        const Bitboard doubles = S::forward(S::forward(pawns & S::start_row) & empty) & empty;
+        if ((singles | doubles | (S::pawn_targets(pawns) & S::enemy(p))) & c.by_kind[pawn])
+            return true;
+    }
+    for (Bitboard b = S::knights(p); b; b &= b - 1)
+        if (knight_attacks[lowest_bit(b)] & not_own & c.by_kind[knight]) return true;
+    for (Bitboard b = S::rooks(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        if ((rook_rays[s] & c.by_kind[rook]) &&
+            (rook_attacks_from(p, s) & not_own & c.by_kind[rook]))
+            return true;
+    }
+    for (Bitboard b = S::bishops(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        if ((bishop_rays[s] & c.by_kind[bishop]) &&
+            (bishop_attacks_from(p, s) & not_own & c.by_kind[bishop]))
+            return true;
+    }
+    for (Bitboard b = S::queens(p); b; b &= b - 1)
+        if (queen_attacks(p, lowest_bit(b)) & not_own & c.by_kind[queen]) return true;
+    return false;
+}
+
 // How a move of us, not yet played, stands as to its legality: a king step is judged from the
 // board, with the king lifted off its square; a castling, en passant and a move from one of
 // risks are left to be played and tested; any other move is legal.
@@ -194,6 +232,10 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
             const AttackKind gives = move_gives_check(position, m);
             if (gives && is_checkmated(position))
                 r = 1;
+            else if (plies == 3 && best == plies && !may_check_at_once<Sides<us>::them>(position))
+                // Once a mate in two is found, only a shorter result can change the node's, and
+                // a defender who cannot check cannot mate first.
+                r = no_mate;
             else
                 r = search_below_root<Sides<us>::them, castling>(position, plies - 1, ply + 1,
                                                                  gives) +

@@ -90,6 +90,10 @@ const SearchRow search_rows[] = {
     {"N=3 checking key", "8/8/8/8/4K1k1/8/2Q5/8 w - -", 3, no_filters, exact(5), "Qg2+"},
     {"N=3 position has no mate in two", "8/8/8/8/4K1k1/8/2Q5/8 w - -", 2, no_filters, no_mate,
      nullptr},
+    // Two plies in, White has a mate in two, but a move of White's later in the list lets
+    // Black's queen or rook mate first: the search settles on that line, four plies long.
+    {"N=3 the defender mates after a mate in two was found", "4N3/8/8/7r/8/7Q/1k1KR1q1/8 w - -", 3,
+     no_filters, shorter(4), nullptr},
     {"N=3 checking key refused", "8/8/8/8/4K1k1/8/2Q5/8 w - -", 3, quiet_only, refused, nullptr},
 };
 
