@@ -263,6 +263,11 @@ bool Solver::defend(Position& p, int n, std::uint64_t key, int ply, AttackKind c
     bool any_legal = false;
     // Whether reply m holds (it is legal and the attacker then has no mate within n).
     auto holds = [&](Move m) {
+        // A king step onto an attacked square is passed over unplayed; any other king step is
+        // legal.
+        const bool king_step = move_from(m) == king_square(p, us) &&
+                               (king_attacks[move_from(m)] & square_bit[move_to(m)]);
+        if (king_step && king_steps_into_attack(p, us, m)) return false;
         UndoRecord undo;
         // The attacker's mate in one is never looked up in the table: no key needed for it.
         std::uint64_t next = 0;
@@ -271,7 +276,7 @@ bool Solver::defend(Position& p, int n, std::uint64_t key, int ply, AttackKind c
         else
             undo = make_move<castling>(p, m);
         bool escapes = false;
-        if (!king_attacked(p, us)) {
+        if (king_step || !king_attacked(p, us)) {
             any_legal = true;
             escapes = n == 0 || !attack<castling>(p, n, next, ply + 1);
         }

@@ -31,21 +31,6 @@ int mates_at_once(Position& position) {
     return has_mating_move(position) ? 1 : no_mate;
 }
 
-// Whether a man of the side `by` attacks s over occupancy (the position's men, the lines open
-// where occupancy is empty): for a king step, judged with the king lifted off its square.
-template <Side by>
-[[gnu::always_inline]] inline bool attacked_by(const Position& p, Square s, Bitboard occupancy) {
-    using B = Sides<by>;
-    if ((B::pawn_attackers(s) & B::pawns(p)) | (knight_attacks[s] & B::knights(p)) |
-        (king_attacks[s] & square_bit[B::king(p)]))
-        return true;
-    const Bitboard sliders = (rook_rays[s] & (B::rooks(p) | B::queens(p))) |
-                             (bishop_rays[s] & (B::bishops(p) | B::queens(p)));
-    for (Bitboard b = sliders; b; b &= b - 1)
-        if (!(between[s][lowest_bit(b)] & occupancy)) return true;
-    return false;
-}
-
 // The line through the king on k and the square s, which share a rank, file or diagonal.
 inline Bitboard line_through(int k, int s) {
     if ((k >> 3) == (s >> 3)) return rank_mask[k >> 3];
@@ -95,7 +80,7 @@ int defender_before_last(Position& p, AttackKind check) {
     bool any_legal = false;
     // The reply's result: 0 when it turns out illegal, 1 when it mates, 2 when the attacker
     // then mates, no_mate + 1 when it escapes.
-    const auto reply = [&](Move m, bool tested) {
+    const auto reply = [&](Move m, bool tested) __attribute__((always_inline)) {
         const UndoRecord undo = detail::make_move_for<us, castling>(p, m);
         int r = 0;
         if (!tested || !detail::king_attacked_for<us>(p)) {
