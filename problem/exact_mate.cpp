@@ -194,6 +194,8 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
     if (plies == 2) return defender_before_last<us, castling>(position, check);
     const bool defender = (ply & 1) != 0;
     const Bitboard risks = legality_risks(position, us, check);
+    // Only the moves the check squares name can check; the others are not asked after them.
+    const CheckSquares checks = detail::check_squares_for<us>(position);
     int best = no_mate;
     // The pieces' moves are written only once the pawns' and the king's have not settled
     // the node, which at a defender's node they mostly do.
@@ -211,10 +213,11 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
         // An illegal move leaves best as it was, so the scan goes on as after any other.
         const Legality legality = legality_before<us>(position, risks, m);
         if (legality == Legality::illegal) continue;
+        const bool may_check = may_give_check(position, checks, m);
         const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
         int r = no_mate;
         if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
-            const AttackKind gives = move_gives_check(position, m);
+            const AttackKind gives = may_check ? move_gives_check(position, m) : 0;
             if (gives && is_checkmated(position))
                 r = 1;
             else if (plies == 3 && best == plies && !may_check_at_once<Sides<us>::them>(position))
@@ -248,18 +251,20 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
     int best = no_mate;
     int key_count = 0;
     const Bitboard risks = legality_risks(position, us, detail::king_attacked_for<us>(position));
+    const CheckSquares checks = detail::check_squares_for<us>(position);
     for (const Move* i = moves; i != end; ++i) {
         const Move m = *i;
         // An illegal move is neither a key nor refused, and leaves best as it was.
         const Legality legality = legality_before<us>(position, risks, m);
         if (legality == Legality::illegal) continue;
+        const bool may_check = may_give_check(position, checks, m);
         const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
         const KeyMoveFilters& filters = context.filters;
         const bool refused = (filters.no_check_first && move_gives_check(position, m)) ||
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
         if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
-            const AttackKind gives = move_gives_check(position, m);
+            const AttackKind gives = may_check ? move_gives_check(position, m) : 0;
             if (gives && is_checkmated(position))
                 r = 1;
             else if (plies > 1)
