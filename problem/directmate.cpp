@@ -237,13 +237,15 @@ bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
     const Bitboard risks =
         detail::king_attacked_for<us>(p) ? ~Bitboard{0} : legality_risk_squares(p, us);
     for (Move* m = ordered; m != out; ++m) {
+        // Only a move the check squares name is asked whether it checks.
+        const bool may_check = may_give_check(p, c, *m);
         UndoRecord undo;
         const std::uint64_t next = play<us, castling>(p, *m, key, undo);
         bool mates = false;
         if (!((risks & square_bit[move_from(*m)]) || move_is_ep(*m)) ||
             !detail::king_attacked_for<us>(p))
-            mates =
-                defend<Sides<us>::them, castling>(p, n - 1, next, ply + 1, move_gives_check(p, *m));
+            mates = defend<Sides<us>::them, castling>(p, n - 1, next, ply + 1,
+                                                      may_check ? move_gives_check(p, *m) : 0);
         detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) {
             attack_killer[ply] = *m;

@@ -79,13 +79,14 @@ int defender_before_last(Position& p, AttackKind check) {
     };
     bool any_legal = false;
     // The reply's result: 0 when it turns out illegal, 1 when it mates, 2 when the attacker
-    // then mates, no_mate + 1 when it escapes.
-    const auto reply = [&](Move m, bool tested) __attribute__((always_inline)) {
+    // then mates, no_mate + 1 when it escapes. may_check false for a reply known not to check.
+    const auto reply = [&](Move m, bool tested, bool may_check = true)
+        __attribute__((always_inline)) {
         const UndoRecord undo = detail::make_move_for<us, castling>(p, m);
         int r = 0;
         if (!tested || !detail::king_attacked_for<us>(p)) {
             any_legal = true;
-            const AttackKind gives = move_gives_check(p, m);
+            const AttackKind gives = may_check ? move_gives_check(p, m) : 0;
             if (gives && is_checkmated(p))
                 r = 1;
             else
@@ -107,10 +108,12 @@ int defender_before_last(Position& p, AttackKind check) {
         }
     }
     const Bitboard lifted = p.occupied & square_clear[k];
+    // A king's step checks only by uncovering a line to the other king.
+    const bool step_may_check = (queen_rays[T::king(p)] & square_bit[k]) != 0;
     for (Bitboard b = king_attacks[k] & ~S::own(p); b; b &= b - 1) {
         const int to = lowest_bit(b);
         if (attacked_by<S::them>(p, to, lifted)) continue;
-        const int r = reply(make_move_value(k, to), false);
+        const int r = reply(make_move_value(k, to), false, step_may_check);
         if (r == 1 || r > no_mate) return r;
     }
     if (castling && (p.castling_rights & (S::king_side | S::queen_side))) [[unlikely]] {
