@@ -79,14 +79,13 @@ int defender_before_last(Position& p, AttackKind check) {
     };
     bool any_legal = false;
     // The reply's result: 0 when it turns out illegal, 1 when it mates, 2 when the attacker
-    // then mates, no_mate + 1 when it escapes. may_check false for a reply known not to check.
-    const auto reply = [&](Move m, bool tested, bool may_check = true)
-        __attribute__((always_inline)) {
+    // then mates, no_mate + 1 when it escapes.
+    const auto reply = [&](Move m, bool tested) __attribute__((always_inline)) {
         const UndoRecord undo = detail::make_move_for<us, castling>(p, m);
         int r = 0;
         if (!tested || !detail::king_attacked_for<us>(p)) {
             any_legal = true;
-            const AttackKind gives = may_check ? move_gives_check(p, m) : 0;
+            const AttackKind gives = move_gives_check(p, m);
             if (gives && is_checkmated(p))
                 r = 1;
             else
@@ -96,7 +95,7 @@ int defender_before_last(Position& p, AttackKind check) {
         return r;
     };
     // The replies in generation order, the king's steps read off its targets rather than
-    // written out first.
+    // written out first, and played with the king's own make and unmake.
     Move moves[move_list_capacity];
     if (S::pawns(p)) {
         const Move* const end = generate_pawn_moves(p, us, moves);
@@ -113,7 +112,12 @@ int defender_before_last(Position& p, AttackKind check) {
     for (Bitboard b = king_attacks[k] & ~S::own(p); b; b &= b - 1) {
         const int to = lowest_bit(b);
         if (attacked_by<S::them>(p, to, lifted)) continue;
-        const int r = reply(make_move_value(k, to), false, step_may_check);
+        const Move m = make_move_value(k, to);
+        const UndoRecord undo = detail::make_king_step_for<us, castling>(p, k, to);
+        any_legal = true;
+        const AttackKind gives = step_may_check ? move_gives_check(p, m) : 0;
+        const int r = gives && is_checkmated(p) ? 1 : has_mating_move(p) ? 2 : no_mate + 1;
+        detail::unmake_king_step_for<us, castling>(p, k, to, undo);
         if (r == 1 || r > no_mate) return r;
     }
     if (castling && (p.castling_rights & (S::king_side | S::queen_side))) [[unlikely]] {
