@@ -50,10 +50,9 @@ int defender_before_last(Position& p, AttackKind check) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int k = S::king(p);
-    const Bitboard risks = legality_risks(p, us, check);
-    // Worked out at the first move that needs them.
-    bool lines_known = false;
-    Bitboard pinned = 0, answers = ~Bitboard{0};
+    // Worked out at the first move that needs them: most nodes end among the king's steps.
+    bool risks_known = false, lines_known = false;
+    Bitboard risks = 0, pinned = 0, answers = ~Bitboard{0};
     // Whether a man's move (not the king's) may be legal, false when the pins or the checks
     // rule it out; tested set when it is to be played out.
     const auto may_be_legal = [&](Move m, bool& tested) {
@@ -61,6 +60,10 @@ int defender_before_last(Position& p, AttackKind check) {
         if (move_is_ep(m)) {
             tested = true;
             return true;
+        }
+        if (!risks_known) {
+            risks_known = true;
+            risks = legality_risks(p, us, check);
         }
         if (!(risks & square_bit[from])) return true;
         if (!lines_known) {
