@@ -235,8 +235,9 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
                 // a defender who cannot check cannot mate first.
                 r = no_mate;
             else
-                r = search_below_root<Sides<us>::them, castling>(position, plies - 1, ply + 1,
-                                                                 gives) +
+                r = (plies == 3 ? defender_before_last<Sides<us>::them, castling>(position, gives)
+                                : search_below_root<Sides<us>::them, castling>(position, plies - 1,
+                                                                               ply + 1, gives)) +
                     1;
             if (r < best) best = r;
         }
@@ -278,7 +279,10 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
             if (gives && is_checkmated(position))
                 r = 1;
             else if (plies > 1)
-                r = search_below_root<Sides<us>::them, castling>(position, plies - 1, 1, gives) + 1;
+                r = (plies == 3 ? defender_before_last<Sides<us>::them, castling>(position, gives)
+                                : search_below_root<Sides<us>::them, castling>(position, plies - 1,
+                                                                               1, gives)) +
+                    1;
             if (r < best) best = r;
         }
         detail::unmake_move_for<us, castling>(position, m, undo);
