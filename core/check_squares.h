@@ -53,8 +53,17 @@ struct CheckSquares {
 
 namespace detail {
 
+// The men of us that give check by stepping aside.
 template <Side us>
-inline CheckSquares check_squares_for(const Position& p) {
+[[gnu::always_inline]] inline Bitboard discoverers_for(const Position& p) {
+    using S = Sides<us>;
+    return lone_blockers(p, Sides<S::them>::king(p), S::rooks(p) | S::queens(p),
+                         S::bishops(p) | S::queens(p), S::own(p));
+}
+
+// The check squares when the discoverers are known already.
+template <Side us>
+inline CheckSquares check_squares_with(const Position& p, Bitboard discoverers) {
     using S = Sides<us>;
     const int k = Sides<S::them>::king(p);
     CheckSquares c;
@@ -71,11 +80,13 @@ inline CheckSquares check_squares_for(const Position& p) {
         if (p.castling_rights & S::queen_side) c.by_kind[king] |= square_bit[S::king_start - 2];
     }
     c.king_lines = queen_rays[k];
-    const Bitboard own = S::own(p);
-    const Bitboard straight = S::rooks(p) | S::queens(p);
-    const Bitboard diagonal = S::bishops(p) | S::queens(p);
-    c.discoverers = lone_blockers(p, k, straight, diagonal, own);
+    c.discoverers = discoverers;
     return c;
+}
+
+template <Side us>
+inline CheckSquares check_squares_for(const Position& p) {
+    return check_squares_with<us>(p, discoverers_for<us>(p));
 }
 
 }  // namespace detail

@@ -114,9 +114,8 @@ namespace {
 // the other men's targets restricted before they are written.
 template <Side us>
 [[gnu::always_inline]] inline Move* mate_candidates(const Position& p, const CheckSquares& c,
-                                                    Move* out) {
+                                                    const Flights& f, Move* out) {
     using S = Sides<us>;
-    const Flights f = flights_for<us>(p);
     const Bitboard not_own = ~S::own(p);
     if (S::pawns(p)) {
         Move* const end = generate_pawn_moves(p, us, out);
@@ -151,16 +150,80 @@ template <Side us>
     return kept;
 }
 
+// mate_candidates for a side without pawns or castling rights, in an order of its own: each
+// man's targets are first cut by its rays and the king's lines, which need no lookup, and by
+// the flights; the check squares and the man's own lookup are taken only for what is left, and
+// most positions have nothing left.
+template <Side us>
+[[gnu::always_inline]] inline Move* piece_mate_candidates(const Position& p, const Flights& f,
+                                                          Bitboard discoverers, Move* out) {
+    using S = Sides<us>;
+    const int k = Sides<S::them>::king(p);
+    const Bitboard not_own = ~S::own(p);
+    const int own_king = S::king(p);
+    if (discoverers & square_bit[own_king])
+        out = write_targets(
+            out, own_king, king_attacks[own_king] & not_own & flight_takers<us>(f, own_king, king));
+    // Of the check squares only those of the kinds asked for are looked up, once.
+    Bitboard straight_checks = 0, diagonal_checks = 0;
+    bool straight_known = false, diagonal_known = false;
+    const auto straight = [&] {
+        if (!straight_known) straight_checks = rook_attacks_from(p, k), straight_known = true;
+        return straight_checks;
+    };
+    const auto diagonal = [&] {
+        if (!diagonal_known) diagonal_checks = bishop_attacks_from(p, k), diagonal_known = true;
+        return diagonal_checks;
+    };
+    // The targets of the man on s within its rays that may check and take the flights, less
+    // the squares a non-discoverer cannot check from by rays.
+    const auto screened = [&](int s, int kind, Bitboard rays, Bitboard check_rays) {
+        const bool discovers = (discoverers & square_bit[s]) != 0;
+        const Bitboard reach = rays & not_own & (discovers ? ~Bitboard{0} : check_rays);
+        return reach ? reach & flight_takers<us>(f, s, kind) : 0;
+    };
+    const auto write_sliding = [&](int s, int kind, Bitboard targets) {
+        for (; targets; targets &= targets - 1) {
+            const Move m = make_move_value(s, lowest_bit(targets));
+            if (may_take_flights<us>(f, m, kind)) *out++ = m;
+        }
+    };
+    for (Bitboard b = S::knights(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        out = write_targets(out, s, screened(s, knight, knight_attacks[s], knight_attacks[k]));
+    }
+    for (Bitboard b = S::rooks(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, rook, rook_rays[s], rook_rays[k]);
+        if (t && !(discoverers & square_bit[s])) t &= straight();
+        if (t) write_sliding(s, rook, t & rook_attacks_from(p, s));
+    }
+    for (Bitboard b = S::bishops(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, bishop, bishop_rays[s], bishop_rays[k]);
+        if (t && !(discoverers & square_bit[s])) t &= diagonal();
+        if (t) write_sliding(s, bishop, t & bishop_attacks_from(p, s));
+    }
+    for (Bitboard b = S::queens(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, queen, queen_rays[s], queen_rays[k]);
+        if (t && !(discoverers & square_bit[s]))
+            t &= (rook_rays[k] & t ? straight() : 0) | (bishop_rays[k] & t ? diagonal() : 0);
+        if (t) write_sliding(s, queen, t & (rook_attacks_from(p, s) | bishop_attacks_from(p, s)));
+    }
+    return out;
+}
+
 // Whether a candidate checks for certain, before it is played: it puts its man (a promoted
 // one included) on a square from which that kind checks as the board stands, and it is none
 // of the moves for which the check squares only tell that a check is possible (a
 // discoverer's, which may stay on its line; a castling, from our king's square; en passant; a
 // promotion from a line through the king, whose new man may look back through the square it
 // left).
-inline bool checks_for_certain(const CheckSquares& c, Square own_king, Move m) {
+inline bool checks_for_certain(Bitboard discoverers, Bitboard king_lines, Square own_king, Move m) {
     const Bitboard from = square_bit[move_from(m)];
-    return !((c.discoverers | square_bit[own_king]) & from) && !move_is_ep(m) &&
-           !(move_promotion(m) && (c.king_lines & from));
+    return !((discoverers | square_bit[own_king]) & from) && !move_is_ep(m) &&
+           !(move_promotion(m) && (king_lines & from));
 }
 
 // Whether the other king could take the man that move m puts next to it, judged without
@@ -191,12 +254,21 @@ template <Side us>
 // make and unmake pass over the rook and the rights.
 template <Side us, bool castling>
 bool some_candidate_mates(Position& p) {
+    using S = Sides<us>;
+    const Flights f = flights_for<us>(p);
+    const Bitboard discoverers = detail::discoverers_for<us>(p);
     Move list[move_list_capacity];
-    const CheckSquares c = detail::check_squares_for<us>(p);
-    Move* const end = mate_candidates<us>(p, c, list);
+    Move* end;
+    const Bitboard king_lines = queen_rays[Sides<S::them>::king(p)];
+    if (S::pawns(p) || (p.castling_rights & (S::king_side | S::queen_side))) {
+        const CheckSquares c = detail::check_squares_with<us>(p, discoverers);
+        end = mate_candidates<us>(p, c, f, list);
+    } else {
+        end = piece_mate_candidates<us>(p, f, discoverers, list);
+    }
     for (Move* m = list; m != end; ++m) {
         if (king_takes_mover<us>(p, *m)) continue;
-        const bool checks = checks_for_certain(c, Sides<us>::king(p), *m);
+        const bool checks = checks_for_certain(discoverers, king_lines, S::king(p), *m);
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
         // The flights first: most candidates that check leave one.
         const bool mates =
@@ -213,8 +285,9 @@ bool some_candidate_mates(Position& p) {
 
 Move* generate_mate_candidates(const Position& position, Move* out) {
     const CheckSquares c = check_squares(position);
-    return position.side_to_move == white ? mate_candidates<white>(position, c, out)
-                                          : mate_candidates<black>(position, c, out);
+    return position.side_to_move == white
+               ? mate_candidates<white>(position, c, flights_for<white>(position), out)
+               : mate_candidates<black>(position, c, flights_for<black>(position), out);
 }
 
 bool has_mating_move(Position& p) {

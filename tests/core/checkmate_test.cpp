@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/attacks.h"
 #include "core/position.h"
@@ -119,6 +120,50 @@ TEST(HasMatingMove, AgreesWithPlayingEveryMove) {
         ASSERT_EQ(has_mating_move(p), mate) << write_fen(p);
     }
     EXPECT_GT(mates, 250);
+}
+
+// Without pawns or castling rights the mover's men are screened by their rays before any
+// lookup; the generator's material, sparse and pawnless on the attacking side, mostly takes
+// that path.
+TEST(HasMatingMove, AgreesWithPlayingEveryMoveWithoutAttackingPawns) {
+    const std::vector<int> materials[] = {
+        {rook, rook, -knight},
+        {queen, rook, -knight},
+        {queen, bishop, knight, -rook, -pawn, -pawn},
+        {rook, bishop, bishop, knight, -knight, -pawn},
+        {queen, queen, -bishop, -knight, -pawn},
+        {rook, knight, knight, -bishop},
+    };
+    std::mt19937 random(7);
+    for (const auto& material : materials) {
+        int positions = 0, mates = 0;
+        while (positions < 4000) {
+            int board[64] = {};
+            board[random() % 64] = king;
+            for (int code : material) {
+                const int s = static_cast<int>(random() % 64);
+                if (board[s] == 0 && !(code == -pawn && (s < 8 || s >= 56))) board[s] = code;
+            }
+            // The defending king on the edge, where mates are many.
+            const int edge = static_cast<int>(random() % 28);
+            const int s = edge < 8    ? edge
+                          : edge < 16 ? edge + 48
+                                      : (edge - 16) / 2 * 8 + 8 + edge % 2 * 7;
+            if (board[s] != 0) continue;
+            board[s] = -king;
+            Position p;
+            setup_position(p, board);
+            p.side_to_move = white;
+            if (king_attacked(p, black)) continue;
+            ++positions;
+            const bool mate = brute_force::forces_mate_within(p, 1);
+            mates += mate;
+            const Position before = p;
+            ASSERT_EQ(has_mating_move(p), mate) << write_fen(p);
+            ASSERT_EQ(position_difference(p, before), "");
+        }
+        EXPECT_GT(mates, 50) << material.size();
+    }
 }
 
 }  // namespace
