@@ -180,7 +180,7 @@ template <Side us>
     const auto screened = [&](int s, int kind, Bitboard rays, Bitboard check_rays) {
         const bool discovers = (discoverers & square_bit[s]) != 0;
         const Bitboard reach = rays & not_own & (discovers ? ~Bitboard{0} : check_rays);
-        return reach ? reach & flight_takers<us>(f, s, kind) : 0;
+        return reach ? flight_takers<us>(f, s, kind, reach) : 0;
     };
     const auto write_sliding = [&](int s, int kind, Bitboard targets) {
         for (; targets; targets &= targets - 1) {

@@ -33,8 +33,10 @@ inline Bitboard bishop_attacks_in(const Occupancy& o, Square s) {
 // empty or holding a man of ours, and attacked by none of ours once that king is lifted from
 // its square (so that a line through it reaches the squares behind). A slider is looked up
 // only while squares are left that its lines pass through.
+// The same, with the occupancy without that king written to o once the sliders are to be
+// looked up (o is left as it was when there are no flights).
 template <Side us>
-inline Bitboard king_flights(const Position& p) {
+[[gnu::always_inline]] inline Bitboard king_flights(const Position& p, Occupancy& o) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int k = T::king(p);
@@ -42,7 +44,7 @@ inline Bitboard king_flights(const Position& p) {
         king_attacks[k] & ~T::own(p) & ~S::pawn_targets(S::pawns(p)) & ~king_attacks[S::king(p)];
     for (Bitboard b = S::knights(p); b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
     if (!free) return 0;
-    const Occupancy o = occupancy_without(p, k);
+    o = occupancy_without(p, k);
     for (Bitboard b = S::rooks(p) | S::queens(p); b; b &= b - 1) {
         const int s = lowest_bit(b);
         if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
@@ -52,6 +54,12 @@ inline Bitboard king_flights(const Position& p) {
         if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
     }
     return free;
+}
+
+template <Side us>
+inline Bitboard king_flights(const Position& p) {
+    Occupancy o;
+    return king_flights<us>(p, o);
 }
 
 // What one of our men of the given kind attacks from s over occupancy o.
@@ -81,12 +89,14 @@ inline Bitboard man_attacks(int kind, Square s, const Occupancy& o) {
 // rook too, are never ruled out.
 struct Flights {
     Bitboard squares;  // the other king's flights
-    Occupancy lifted;  // the occupancy without that king
+    Occupancy lifted;  // the occupancy without that king; read only when there are flights
 };
 
 template <Side us>
-inline Flights flights_for(const Position& p) {
-    return {king_flights<us>(p), occupancy_without(p, Sides<Sides<us>::them>::king(p))};
+[[gnu::always_inline]] inline Flights flights_for(const Position& p) {
+    Flights f;
+    f.squares = king_flights<us>(p, f.lifted);
+    return f;
 }
 
 // False only for a move of ours after which a flight is still free, judged without playing
@@ -100,13 +110,15 @@ inline bool may_take_flights(const Flights& f, Move m, int kind) {
     return !(left & ~man_attacks<us>(kind, to, f.lifted));
 }
 
-// For a man of ours of the given kind on from: a superset of the targets from which it would
+// For a man of ours of the given kind on from: those of the targets within from which it might
 // leave no flight free by the rule above, found without a line lookup (a slider must at least
-// share a line with every flight it is to take); all squares when the rule rules out none.
+// share a line with every flight it is to take); all of within when the rule rules out none.
+// The scan of the flights stops once no target is left.
 template <Side us>
-inline Bitboard flight_takers(const Flights& f, Square from, int kind) {
-    Bitboard targets = ~Bitboard{0};
-    for (Bitboard left = f.squares & ~queen_rays[from]; left; left &= left - 1) {
+inline Bitboard flight_takers(const Flights& f, Square from, int kind,
+                              Bitboard within = ~Bitboard{0}) {
+    Bitboard targets = within;
+    for (Bitboard left = f.squares & ~queen_rays[from]; left && targets; left &= left - 1) {
         const int s = lowest_bit(left);
         Bitboard from_where;
         switch (kind) {
