@@ -260,7 +260,10 @@ bool some_candidate_mates(Position& p) {
     Move list[move_list_capacity];
     Move* end;
     const Bitboard king_lines = queen_rays[Sides<S::them>::king(p)];
-    if (S::pawns(p) || (p.castling_rights & (S::king_side | S::queen_side))) {
+    // Without pawns or castling rights every candidate moves one man, and the flights it
+    // leaves are found before it is played: most candidates that check leave one.
+    const bool pieces_only = !S::pawns(p) && !(p.castling_rights & (S::king_side | S::queen_side));
+    if (!pieces_only) {
         const CheckSquares c = detail::check_squares_with<us>(p, discoverers);
         end = mate_candidates<us>(p, c, f, list);
     } else {
@@ -268,11 +271,12 @@ bool some_candidate_mates(Position& p) {
     }
     for (Move* m = list; m != end; ++m) {
         if (king_takes_mover<us>(p, *m)) continue;
+        if (pieces_only && flights_after<us>(p, *m, p.board[move_from(*m)] * S::sign)) continue;
         const bool checks = checks_for_certain(discoverers, king_lines, S::king(p), *m);
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
         // The flights first: most candidates that check leave one.
         const bool mates =
-            (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
+            (checks || move_gives_check(p, *m)) && (pieces_only || !king_flights<us>(p)) &&
             !detail::king_attacked_for<us>(p) &&
             no_reply_but_flights<Sides<us>::them>(p, checkers_of<Sides<us>::them>(p));
         detail::unmake_move_for<us, castling>(p, *m, undo);

@@ -62,6 +62,39 @@ inline Bitboard king_flights(const Position& p) {
     return king_flights<us>(p, o);
 }
 
+// For a side without pawns: the other king's flights once our man of the given kind (no pawn)
+// has gone from from to to, found without playing the move. The square to itself is left out:
+// the caller has made sure that the king cannot take the man there.
+template <Side us>
+[[gnu::always_inline]] inline Bitboard flights_after(const Position& p, Move m, int kind) {
+    using S = Sides<us>;
+    using T = Sides<S::them>;
+    const int k = T::king(p), from = move_from(m), to = move_to(m);
+    const Bitboard moved = square_bit[to], stays = square_clear[from];
+    Bitboard free =
+        king_attacks[k] & ~T::own(p) & ~moved & ~king_attacks[kind == king ? to : S::king(p)];
+    const Bitboard knights = (S::knights(p) & stays) | (kind == knight ? moved : 0);
+    for (Bitboard b = knights; b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
+    if (!free) return 0;
+    const Occupancy o = {(p.occupied & square_clear[k] & stays) | moved,
+                         (p.occupied_r90 & r90_clear[k] & r90_clear[from]) | ~r90_clear[to],
+                         (p.occupied_a1h8 & a1h8_clear[k] & a1h8_clear[from]) | ~a1h8_clear[to],
+                         (p.occupied_a8h1 & a8h1_clear[k] & a8h1_clear[from]) | ~a8h1_clear[to]};
+    const Bitboard straight =
+        ((S::rooks(p) | S::queens(p)) & stays) | (kind == rook || kind == queen ? moved : 0);
+    const Bitboard diagonal =
+        ((S::bishops(p) | S::queens(p)) & stays) | (kind == bishop || kind == queen ? moved : 0);
+    for (Bitboard b = straight; b && free; b &= b - 1) {
+        const int s = lowest_bit(b);
+        if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
+    }
+    for (Bitboard b = diagonal; b && free; b &= b - 1) {
+        const int s = lowest_bit(b);
+        if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+    }
+    return free;
+}
+
 // What one of our men of the given kind attacks from s over occupancy o.
 template <Side us>
 inline Bitboard man_attacks(int kind, Square s, const Occupancy& o) {
