@@ -251,8 +251,11 @@ template <Side us>
 }
 
 // Plays the candidates in turn; castling false when the position has no rights, so that
-// make and unmake pass over the rook and the rights.
-template <Side us, bool castling>
+// make and unmake pass over the rook and the rights. pieces_only when us has no pawns and the
+// position no rights: then every candidate moves one man, and the flights it leaves are found
+// before it is played (most candidates that check leave one). Apart, the two paths each keep
+// their values in registers.
+template <Side us, bool castling, bool pieces_only>
 bool some_candidate_mates(Position& p) {
     using S = Sides<us>;
     const Flights f = flights_for<us>(p);
@@ -260,10 +263,7 @@ bool some_candidate_mates(Position& p) {
     Move list[move_list_capacity];
     Move* end;
     const Bitboard king_lines = queen_rays[Sides<S::them>::king(p)];
-    // Without pawns or castling rights every candidate moves one man, and the flights it
-    // leaves are found before it is played: most candidates that check leave one.
-    const bool pieces_only = !S::pawns(p) && !(p.castling_rights & (S::king_side | S::queen_side));
-    if (!pieces_only) {
+    if constexpr (!pieces_only) {
         const CheckSquares c = detail::check_squares_with<us>(p, discoverers);
         end = mate_candidates<us>(p, c, f, list);
     } else {
@@ -296,8 +296,11 @@ Move* generate_mate_candidates(const Position& position, Move* out) {
 
 bool has_mating_move(Position& p) {
     if (p.castling_rights) [[unlikely]]
-        return p.side_to_move == white ? some_candidate_mates<white, true>(p)
-                                       : some_candidate_mates<black, true>(p);
-    return p.side_to_move == white ? some_candidate_mates<white, false>(p)
-                                   : some_candidate_mates<black, false>(p);
+        return p.side_to_move == white ? some_candidate_mates<white, true, false>(p)
+                                       : some_candidate_mates<black, true, false>(p);
+    if (p.side_to_move == white)
+        return p.white_pawns ? some_candidate_mates<white, false, false>(p)
+                             : some_candidate_mates<white, false, true>(p);
+    return p.black_pawns ? some_candidate_mates<black, false, false>(p)
+                         : some_candidate_mates<black, false, true>(p);
 }
