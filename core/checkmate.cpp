@@ -150,80 +150,16 @@ template <Side us>
     return kept;
 }
 
-// mate_candidates for a side without pawns or castling rights, in an order of its own: each
-// man's targets are first cut by its rays and the king's lines, which need no lookup, and by
-// the flights; the check squares and the man's own lookup are taken only for what is left, and
-// most positions have nothing left.
-template <Side us>
-[[gnu::always_inline]] inline Move* piece_mate_candidates(const Position& p, const Flights& f,
-                                                          Bitboard discoverers, Move* out) {
-    using S = Sides<us>;
-    const int k = Sides<S::them>::king(p);
-    const Bitboard not_own = ~S::own(p);
-    const int own_king = S::king(p);
-    if (discoverers & square_bit[own_king])
-        out = write_targets(
-            out, own_king, king_attacks[own_king] & not_own & flight_takers<us>(f, own_king, king));
-    // Of the check squares only those of the kinds asked for are looked up, once.
-    Bitboard straight_checks = 0, diagonal_checks = 0;
-    bool straight_known = false, diagonal_known = false;
-    const auto straight = [&] {
-        if (!straight_known) straight_checks = rook_attacks_from(p, k), straight_known = true;
-        return straight_checks;
-    };
-    const auto diagonal = [&] {
-        if (!diagonal_known) diagonal_checks = bishop_attacks_from(p, k), diagonal_known = true;
-        return diagonal_checks;
-    };
-    // The targets of the man on s within its rays that may check and take the flights, less
-    // the squares a non-discoverer cannot check from by rays.
-    const auto screened = [&](int s, int kind, Bitboard rays, Bitboard check_rays) {
-        const bool discovers = (discoverers & square_bit[s]) != 0;
-        const Bitboard reach = rays & not_own & (discovers ? ~Bitboard{0} : check_rays);
-        return reach ? flight_takers<us>(f, s, kind, reach) : 0;
-    };
-    const auto write_sliding = [&](int s, int kind, Bitboard targets) {
-        for (; targets; targets &= targets - 1) {
-            const Move m = make_move_value(s, lowest_bit(targets));
-            if (may_take_flights<us>(f, m, kind)) *out++ = m;
-        }
-    };
-    for (Bitboard b = S::knights(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        out = write_targets(out, s, screened(s, knight, knight_attacks[s], knight_attacks[k]));
-    }
-    for (Bitboard b = S::rooks(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        Bitboard t = screened(s, rook, rook_rays[s], rook_rays[k]);
-        if (t && !(discoverers & square_bit[s])) t &= straight();
-        if (t) write_sliding(s, rook, t & rook_attacks_from(p, s));
-    }
-    for (Bitboard b = S::bishops(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        Bitboard t = screened(s, bishop, bishop_rays[s], bishop_rays[k]);
-        if (t && !(discoverers & square_bit[s])) t &= diagonal();
-        if (t) write_sliding(s, bishop, t & bishop_attacks_from(p, s));
-    }
-    for (Bitboard b = S::queens(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        Bitboard t = screened(s, queen, queen_rays[s], queen_rays[k]);
-        if (t && !(discoverers & square_bit[s]))
-            t &= (rook_rays[k] & t ? straight() : 0) | (bishop_rays[k] & t ? diagonal() : 0);
-        if (t) write_sliding(s, queen, t & (rook_attacks_from(p, s) | bishop_attacks_from(p, s)));
-    }
-    return out;
-}
-
 // Whether a candidate checks for certain, before it is played: it puts its man (a promoted
 // one included) on a square from which that kind checks as the board stands, and it is none
 // of the moves for which the check squares only tell that a check is possible (a
 // discoverer's, which may stay on its line; a castling, from our king's square; en passant; a
 // promotion from a line through the king, whose new man may look back through the square it
 // left).
-inline bool checks_for_certain(Bitboard discoverers, Bitboard king_lines, Square own_king, Move m) {
+inline bool checks_for_certain(const CheckSquares& c, Square own_king, Move m) {
     const Bitboard from = square_bit[move_from(m)];
-    return !((discoverers | square_bit[own_king]) & from) && !move_is_ep(m) &&
-           !(move_promotion(m) && (king_lines & from));
+    return !((c.discoverers | square_bit[own_king]) & from) && !move_is_ep(m) &&
+           !(move_promotion(m) && (c.king_lines & from));
 }
 
 // Whether the other king could take the man that move m puts next to it, judged without
@@ -250,35 +186,119 @@ template <Side us>
     return true;
 }
 
-// Plays the candidates in turn; castling false when the position has no rights, so that
-// make and unmake pass over the rook and the rights. pieces_only when us has no pawns and the
-// position no rights: then every candidate moves one man, and the flights it leaves are found
-// before it is played (most candidates that check leave one). Apart, the two paths each keep
-// their values in registers.
-template <Side us, bool castling, bool pieces_only>
-bool some_candidate_mates(Position& p) {
+// Whether move m of our man of the given kind mates, for a side without pawns in a position
+// without castling rights; played only when the other king can take neither the man nor a
+// flight once it has moved.
+template <Side us, int kind>
+[[gnu::noinline]] bool piece_move_mates(Position& p, Move m, Bitboard discoverers) {
+    using S = Sides<us>;
+    if (king_takes_mover<us>(p, m) || flights_after<us>(p, m, kind)) return false;
+    const bool checks = kind != king && !(discoverers & square_bit[move_from(m)]);
+    const UndoRecord undo = detail::make_move_for<us, false>(p, m);
+    const bool mates = (checks || move_gives_check(p, m)) && !detail::king_attacked_for<us>(p) &&
+                       no_reply_but_flights<S::them>(p, checkers_of<S::them>(p));
+    detail::unmake_move_for<us, false>(p, m, undo);
+    return mates;
+}
+
+// has_mating_move for a side without pawns in a position without castling rights, its
+// candidates tried as they are found: each man's targets are first cut by its rays and the
+// king's lines, which need no lookup, and by the flights; the check squares and the man's own
+// lookup are taken only for what is left, and most positions have nothing left.
+template <Side us>
+bool some_piece_move_mates(Position& p) {
     using S = Sides<us>;
     const Flights f = flights_for<us>(p);
     const Bitboard discoverers = detail::discoverers_for<us>(p);
-    Move list[move_list_capacity];
-    Move* end;
-    const Bitboard king_lines = queen_rays[Sides<S::them>::king(p)];
-    if constexpr (!pieces_only) {
-        const CheckSquares c = detail::check_squares_with<us>(p, discoverers);
-        end = mate_candidates<us>(p, c, f, list);
-    } else {
-        end = piece_mate_candidates<us>(p, f, discoverers, list);
+    const int k = Sides<S::them>::king(p);
+    const Bitboard not_own = ~S::own(p);
+    const int own_king = S::king(p);
+    if (discoverers & square_bit[own_king]) {
+        for (Bitboard t = king_attacks[own_king] & not_own & flight_takers<us>(f, own_king, king);
+             t; t &= t - 1)
+            if (piece_move_mates<us, king>(p, make_move_value(own_king, lowest_bit(t)),
+                                           discoverers))
+                return true;
     }
+    // Of the check squares only those of the kinds asked for are looked up, once.
+    Bitboard straight_checks = 0, diagonal_checks = 0;
+    bool straight_known = false, diagonal_known = false;
+    const auto straight = [&] {
+        if (!straight_known) straight_checks = rook_attacks_from(p, k), straight_known = true;
+        return straight_checks;
+    };
+    const auto diagonal = [&] {
+        if (!diagonal_known) diagonal_checks = bishop_attacks_from(p, k), diagonal_known = true;
+        return diagonal_checks;
+    };
+    // The targets of the man on s within its rays that may check and take the flights, less
+    // the squares a non-discoverer cannot check from by rays.
+    const auto screened = [&](int s, int kind, Bitboard rays, Bitboard check_rays) {
+        const bool discovers = (discoverers & square_bit[s]) != 0;
+        const Bitboard reach = rays & not_own & (discovers ? ~Bitboard{0} : check_rays);
+        return reach ? flight_takers<us>(f, s, kind, reach) : 0;
+    };
+    for (Bitboard b = S::knights(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        for (Bitboard t = screened(s, knight, knight_attacks[s], knight_attacks[k]); t; t &= t - 1)
+            if (piece_move_mates<us, knight>(p, make_move_value(s, lowest_bit(t)), discoverers))
+                return true;
+    }
+    for (Bitboard b = S::rooks(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, rook, rook_rays[s], rook_rays[k]);
+        if (t && !(discoverers & square_bit[s])) t &= straight();
+        if (t) t &= rook_attacks_from(p, s);
+        for (; t; t &= t - 1) {
+            const Move m = make_move_value(s, lowest_bit(t));
+            if (may_take_flights<us>(f, m, rook) && piece_move_mates<us, rook>(p, m, discoverers))
+                return true;
+        }
+    }
+    for (Bitboard b = S::bishops(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, bishop, bishop_rays[s], bishop_rays[k]);
+        if (t && !(discoverers & square_bit[s])) t &= diagonal();
+        if (t) t &= bishop_attacks_from(p, s);
+        for (; t; t &= t - 1) {
+            const Move m = make_move_value(s, lowest_bit(t));
+            if (may_take_flights<us>(f, m, bishop) &&
+                piece_move_mates<us, bishop>(p, m, discoverers))
+                return true;
+        }
+    }
+    for (Bitboard b = S::queens(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, queen, queen_rays[s], queen_rays[k]);
+        if (t && !(discoverers & square_bit[s]))
+            t &= (rook_rays[k] & t ? straight() : 0) | (bishop_rays[k] & t ? diagonal() : 0);
+        if (t) t &= rook_attacks_from(p, s) | bishop_attacks_from(p, s);
+        for (; t; t &= t - 1) {
+            const Move m = make_move_value(s, lowest_bit(t));
+            if (may_take_flights<us>(f, m, queen) && piece_move_mates<us, queen>(p, m, discoverers))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Plays the candidates in turn; castling false when the position has no rights, so that
+// make and unmake pass over the rook and the rights.
+template <Side us, bool castling>
+bool some_candidate_mates(Position& p) {
+    using S = Sides<us>;
+    const Flights f = flights_for<us>(p);
+    const CheckSquares c = detail::check_squares_for<us>(p);
+    Move list[move_list_capacity];
+    Move* const end = mate_candidates<us>(p, c, f, list);
     for (Move* m = list; m != end; ++m) {
         if (king_takes_mover<us>(p, *m)) continue;
-        if (pieces_only && flights_after<us>(p, *m, p.board[move_from(*m)] * S::sign)) continue;
-        const bool checks = checks_for_certain(discoverers, king_lines, S::king(p), *m);
+        const bool checks = checks_for_certain(c, S::king(p), *m);
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
         // The flights first: most candidates that check leave one.
-        const bool mates =
-            (checks || move_gives_check(p, *m)) && (pieces_only || !king_flights<us>(p)) &&
-            !detail::king_attacked_for<us>(p) &&
-            no_reply_but_flights<Sides<us>::them>(p, checkers_of<Sides<us>::them>(p));
+        const bool mates = (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
+                           !detail::king_attacked_for<us>(p) &&
+                           no_reply_but_flights<S::them>(p, checkers_of<S::them>(p));
         detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) return true;
     }
@@ -296,11 +316,10 @@ Move* generate_mate_candidates(const Position& position, Move* out) {
 
 bool has_mating_move(Position& p) {
     if (p.castling_rights) [[unlikely]]
-        return p.side_to_move == white ? some_candidate_mates<white, true, false>(p)
-                                       : some_candidate_mates<black, true, false>(p);
+        return p.side_to_move == white ? some_candidate_mates<white, true>(p)
+                                       : some_candidate_mates<black, true>(p);
     if (p.side_to_move == white)
-        return p.white_pawns ? some_candidate_mates<white, false, false>(p)
-                             : some_candidate_mates<white, false, true>(p);
-    return p.black_pawns ? some_candidate_mates<black, false, false>(p)
-                         : some_candidate_mates<black, false, true>(p);
+        return p.white_pawns ? some_candidate_mates<white, false>(p)
+                             : some_piece_move_mates<white>(p);
+    return p.black_pawns ? some_candidate_mates<black, false>(p) : some_piece_move_mates<black>(p);
 }
