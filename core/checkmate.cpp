@@ -186,13 +186,13 @@ template <Side us>
     return true;
 }
 
-// Whether move m of our man of the given kind mates, for a side without pawns in a position
-// without castling rights; played only when the other king can take neither the man nor a
-// flight once it has moved.
-template <Side us, int kind>
+// Whether move m of our man of the given kind mates, in a position without castling rights
+// (pawns false when we have none); played only when the other king can take neither the man
+// nor a flight once it has moved.
+template <Side us, int kind, bool pawns>
 [[gnu::noinline]] bool piece_move_mates(Position& p, Move m, Bitboard discoverers) {
     using S = Sides<us>;
-    if (king_takes_mover<us>(p, m) || flights_after<us>(p, m, kind)) return false;
+    if (king_takes_mover<us>(p, m) || flights_after<us, pawns>(p, m, kind)) return false;
     const bool checks = kind != king && !(discoverers & square_bit[move_from(m)]);
     const UndoRecord undo = detail::make_move_for<us, false>(p, m);
     const bool mates = (checks || move_gives_check(p, m)) && !detail::king_attacked_for<us>(p) &&
@@ -201,12 +201,38 @@ template <Side us, int kind>
     return mates;
 }
 
-// has_mating_move for a side without pawns in a position without castling rights, its
+// Whether one of our pawn moves mates, in a position without castling rights: the moves
+// generated, screened by the check squares and the flights, and played.
+template <Side us>
+[[gnu::noinline]] bool some_pawn_move_mates(Position& p, const Flights& f, Bitboard discoverers) {
+    using S = Sides<us>;
+    const CheckSquares c = detail::check_squares_with<us>(p, discoverers);
+    Move list[move_list_capacity];
+    Move* const end = generate_pawn_moves(p, us, list);
+    for (Move* m = list; m != end; ++m) {
+        const int promotion = move_promotion(*m);
+        if (!may_give_check(p, c, *m) ||
+            !may_take_flights<us>(f, *m, promotion ? promotion_piece[promotion] : pawn) ||
+            king_takes_mover<us>(p, *m))
+            continue;
+        const bool checks = checks_for_certain(c, S::king(p), *m);
+        const UndoRecord undo = detail::make_move_for<us, false>(p, *m);
+        const bool mates = (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
+                           !detail::king_attacked_for<us>(p) &&
+                           no_reply_but_flights<S::them>(p, checkers_of<S::them>(p));
+        detail::unmake_move_for<us, false>(p, *m, undo);
+        if (mates) return true;
+    }
+    return false;
+}
+
+// has_mating_move in a position without castling rights (pawns false when we have none), the
 // candidates tried as they are found: each man's targets are first cut by its rays and the
 // king's lines, which need no lookup, and by the flights; the check squares and the man's own
-// lookup are taken only for what is left, and most positions have nothing left.
-template <Side us>
-bool some_piece_move_mates(Position& p) {
+// lookup are taken only for what is left, and most positions have nothing left. The pawns'
+// moves come last.
+template <Side us, bool pawns>
+bool some_move_mates(Position& p) {
     using S = Sides<us>;
     const Flights f = flights_for<us>(p);
     const Bitboard discoverers = detail::discoverers_for<us>(p);
@@ -216,8 +242,8 @@ bool some_piece_move_mates(Position& p) {
     if (discoverers & square_bit[own_king]) {
         for (Bitboard t = king_attacks[own_king] & not_own & flight_takers<us>(f, own_king, king);
              t; t &= t - 1)
-            if (piece_move_mates<us, king>(p, make_move_value(own_king, lowest_bit(t)),
-                                           discoverers))
+            if (piece_move_mates<us, king, pawns>(p, make_move_value(own_king, lowest_bit(t)),
+                                                  discoverers))
                 return true;
     }
     // Of the check squares only those of the kinds asked for are looked up, once.
@@ -241,7 +267,8 @@ bool some_piece_move_mates(Position& p) {
     for (Bitboard b = S::knights(p); b; b &= b - 1) {
         const int s = lowest_bit(b);
         for (Bitboard t = screened(s, knight, knight_attacks[s], knight_attacks[k]); t; t &= t - 1)
-            if (piece_move_mates<us, knight>(p, make_move_value(s, lowest_bit(t)), discoverers))
+            if (piece_move_mates<us, knight, pawns>(p, make_move_value(s, lowest_bit(t)),
+                                                    discoverers))
                 return true;
     }
     for (Bitboard b = S::rooks(p); b; b &= b - 1) {
@@ -251,7 +278,8 @@ bool some_piece_move_mates(Position& p) {
         if (t) t &= rook_attacks_from(p, s);
         for (; t; t &= t - 1) {
             const Move m = make_move_value(s, lowest_bit(t));
-            if (may_take_flights<us>(f, m, rook) && piece_move_mates<us, rook>(p, m, discoverers))
+            if (may_take_flights<us>(f, m, rook) &&
+                piece_move_mates<us, rook, pawns>(p, m, discoverers))
                 return true;
         }
     }
@@ -263,7 +291,7 @@ bool some_piece_move_mates(Position& p) {
         for (; t; t &= t - 1) {
             const Move m = make_move_value(s, lowest_bit(t));
             if (may_take_flights<us>(f, m, bishop) &&
-                piece_move_mates<us, bishop>(p, m, discoverers))
+                piece_move_mates<us, bishop, pawns>(p, m, discoverers))
                 return true;
         }
     }
@@ -275,11 +303,20 @@ bool some_piece_move_mates(Position& p) {
         if (t) t &= rook_attacks_from(p, s) | bishop_attacks_from(p, s);
         for (; t; t &= t - 1) {
             const Move m = make_move_value(s, lowest_bit(t));
-            if (may_take_flights<us>(f, m, queen) && piece_move_mates<us, queen>(p, m, discoverers))
+            if (may_take_flights<us>(f, m, queen) &&
+                piece_move_mates<us, queen, pawns>(p, m, discoverers))
                 return true;
         }
     }
+    if constexpr (pawns) return some_pawn_move_mates<us>(p, f, discoverers);
     return false;
+}
+
+// With pawns, out of line: the pawnless path, the generator's usual one, stays inlined on its
+// own in has_mating_move.
+template <Side us>
+[[gnu::noinline]] bool some_move_mates_with_pawns(Position& p) {
+    return some_move_mates<us, true>(p);
 }
 
 // Plays the candidates in turn; castling false when the position has no rights, so that
@@ -319,7 +356,7 @@ bool has_mating_move(Position& p) {
         return p.side_to_move == white ? some_candidate_mates<white, true>(p)
                                        : some_candidate_mates<black, true>(p);
     if (p.side_to_move == white)
-        return p.white_pawns ? some_candidate_mates<white, false>(p)
-                             : some_piece_move_mates<white>(p);
-    return p.black_pawns ? some_candidate_mates<black, false>(p) : some_piece_move_mates<black>(p);
+        return p.white_pawns ? some_move_mates_with_pawns<white>(p)
+                             : some_move_mates<white, false>(p);
+    return p.black_pawns ? some_move_mates_with_pawns<black>(p) : some_move_mates<black, false>(p);
 }

@@ -62,10 +62,10 @@ inline Bitboard king_flights(const Position& p) {
     return king_flights<us>(p, o);
 }
 
-// For a side without pawns: the other king's flights once our man of the given kind (no pawn)
-// has gone from from to to, found without playing the move. The square to itself is left out:
-// the caller has made sure that the king cannot take the man there.
-template <Side us>
+// The other king's flights once our man of the given kind (no pawn) has gone from from to to,
+// found without playing the move; pawns false when we have none. The square to itself is left
+// out: the caller has made sure that the king cannot take the man there.
+template <Side us, bool pawns>
 [[gnu::always_inline]] inline Bitboard flights_after(const Position& p, Move m, int kind) {
     using S = Sides<us>;
     using T = Sides<S::them>;
@@ -73,6 +73,7 @@ template <Side us>
     const Bitboard moved = square_bit[to], stays = square_clear[from];
     Bitboard free =
         king_attacks[k] & ~T::own(p) & ~moved & ~king_attacks[kind == king ? to : S::king(p)];
+    if constexpr (pawns) free &= ~S::pawn_targets(S::pawns(p));
     const Bitboard knights = (S::knights(p) & stays) | (kind == knight ? moved : 0);
     for (Bitboard b = knights; b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
     if (!free) return 0;

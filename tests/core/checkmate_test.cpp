@@ -122,9 +122,9 @@ TEST(HasMatingMove, AgreesWithPlayingEveryMove) {
     EXPECT_GT(mates, 250);
 }
 
-// Without pawns or castling rights the mover's men are screened by their rays before any
-// lookup; the generator's material, sparse and pawnless on the attacking side, mostly takes
-// that path.
+// Without castling rights the mover's men are screened by their rays before any lookup, and
+// the flights each candidate leaves are found before it is played; sparse material without
+// attacking pawns, the generator's usual kind, has only men to screen, and mates are many.
 TEST(HasMatingMove, AgreesWithPlayingEveryMoveWithoutAttackingPawns) {
     const std::vector<int> materials[] = {
         {rook, rook, -knight},
