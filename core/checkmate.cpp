@@ -188,11 +188,15 @@ template <Side us>
 
 // Whether move m of our man of the given kind mates, in a position without castling rights
 // (pawns false when we have none); played only when the other king can take neither the man
-// nor a flight once it has moved.
+// nor a flight once it has moved. The move has passed the flight screen: the flights off the
+// lines through its square of departure, taken from it, need no second look.
 template <Side us, int kind, bool pawns>
-[[gnu::noinline]] bool piece_move_mates(Position& p, Move m, Bitboard discoverers) {
+[[gnu::noinline]] bool piece_move_mates(Position& p, Move m, Bitboard discoverers,
+                                        Bitboard flights) {
     using S = Sides<us>;
-    if (king_takes_mover<us>(p, m) || flights_after<us, pawns>(p, m, kind)) return false;
+    if (king_takes_mover<us>(p, m) ||
+        flights_after<us, pawns>(p, m, kind, flights & ~queen_rays[move_from(m)]))
+        return false;
     const bool checks = kind != king && !(discoverers & square_bit[move_from(m)]);
     const UndoRecord undo = detail::make_move_for<us, false>(p, m);
     const bool mates = (checks || move_gives_check(p, m)) && !detail::king_attacked_for<us>(p) &&
@@ -243,7 +247,7 @@ bool some_move_mates(Position& p) {
         for (Bitboard t = king_attacks[own_king] & not_own & flight_takers<us>(f, own_king, king);
              t; t &= t - 1)
             if (piece_move_mates<us, king, pawns>(p, make_move_value(own_king, lowest_bit(t)),
-                                                  discoverers))
+                                                  discoverers, f.squares))
                 return true;
     }
     // Of the check squares only those of the kinds asked for are looked up, once.
@@ -268,7 +272,7 @@ bool some_move_mates(Position& p) {
         const int s = lowest_bit(b);
         for (Bitboard t = screened(s, knight, knight_attacks[s], knight_attacks[k]); t; t &= t - 1)
             if (piece_move_mates<us, knight, pawns>(p, make_move_value(s, lowest_bit(t)),
-                                                    discoverers))
+                                                    discoverers, f.squares))
                 return true;
     }
     for (Bitboard b = S::rooks(p); b; b &= b - 1) {
@@ -279,7 +283,7 @@ bool some_move_mates(Position& p) {
         for (; t; t &= t - 1) {
             const Move m = make_move_value(s, lowest_bit(t));
             if (may_take_flights<us>(f, m, rook) &&
-                piece_move_mates<us, rook, pawns>(p, m, discoverers))
+                piece_move_mates<us, rook, pawns>(p, m, discoverers, f.squares))
                 return true;
         }
     }
@@ -291,7 +295,7 @@ bool some_move_mates(Position& p) {
         for (; t; t &= t - 1) {
             const Move m = make_move_value(s, lowest_bit(t));
             if (may_take_flights<us>(f, m, bishop) &&
-                piece_move_mates<us, bishop, pawns>(p, m, discoverers))
+                piece_move_mates<us, bishop, pawns>(p, m, discoverers, f.squares))
                 return true;
         }
     }
@@ -304,7 +308,7 @@ bool some_move_mates(Position& p) {
         for (; t; t &= t - 1) {
             const Move m = make_move_value(s, lowest_bit(t));
             if (may_take_flights<us>(f, m, queen) &&
-                piece_move_mates<us, queen, pawns>(p, m, discoverers))
+                piece_move_mates<us, queen, pawns>(p, m, discoverers, f.squares))
                 return true;
         }
     }

@@ -64,15 +64,17 @@ inline Bitboard king_flights(const Position& p) {
 
 // The other king's flights once our man of the given kind (no pawn) has gone from from to to,
 // found without playing the move; pawns false when we have none. The square to itself is left
-// out: the caller has made sure that the king cannot take the man there.
+// out, and so are the squares of covered: the caller has made sure that the king cannot take
+// the man there, and that the man covers them from to.
 template <Side us, bool pawns>
-[[gnu::always_inline]] inline Bitboard flights_after(const Position& p, Move m, int kind) {
+[[gnu::always_inline]] inline Bitboard flights_after(const Position& p, Move m, int kind,
+                                                     Bitboard covered) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int k = T::king(p), from = move_from(m), to = move_to(m);
     const Bitboard moved = square_bit[to], stays = square_clear[from];
-    Bitboard free =
-        king_attacks[k] & ~T::own(p) & ~moved & ~king_attacks[kind == king ? to : S::king(p)];
+    Bitboard free = king_attacks[k] & ~T::own(p) & ~moved & ~covered &
+                    ~king_attacks[kind == king ? to : S::king(p)];
     if constexpr (pawns) free &= ~S::pawn_targets(S::pawns(p));
     const Bitboard knights = (S::knights(p) & stays) | (kind == knight ? moved : 0);
     for (Bitboard b = knights; b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
