@@ -79,21 +79,27 @@ template <Side us, bool pawns>
     const Bitboard knights = (S::knights(p) & stays) | (kind == knight ? moved : 0);
     for (Bitboard b = knights; b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
     if (!free) return 0;
-    const Occupancy o = {(p.occupied & square_clear[k] & stays) | moved,
-                         (p.occupied_r90 & r90_clear[k] & r90_clear[from]) | ~r90_clear[to],
-                         (p.occupied_a1h8 & a1h8_clear[k] & a1h8_clear[from]) | ~a1h8_clear[to],
-                         (p.occupied_a8h1 & a8h1_clear[k] & a8h1_clear[from]) | ~a8h1_clear[to]};
+    // Each pair of occupancy boards only for the sliders that read it.
+    Occupancy o;
+    o.occupied = (p.occupied & square_clear[k] & stays) | moved;
     const Bitboard straight =
         ((S::rooks(p) | S::queens(p)) & stays) | (kind == rook || kind == queen ? moved : 0);
+    if (straight) {
+        o.r90 = (p.occupied_r90 & r90_clear[k] & r90_clear[from]) | ~r90_clear[to];
+        for (Bitboard b = straight; b && free; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
+        }
+    }
     const Bitboard diagonal =
         ((S::bishops(p) | S::queens(p)) & stays) | (kind == bishop || kind == queen ? moved : 0);
-    for (Bitboard b = straight; b && free; b &= b - 1) {
-        const int s = lowest_bit(b);
-        if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
-    }
-    for (Bitboard b = diagonal; b && free; b &= b - 1) {
-        const int s = lowest_bit(b);
-        if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+    if (diagonal && free) {
+        o.a1h8 = (p.occupied_a1h8 & a1h8_clear[k] & a1h8_clear[from]) | ~a1h8_clear[to];
+        o.a8h1 = (p.occupied_a8h1 & a8h1_clear[k] & a8h1_clear[from]) | ~a8h1_clear[to];
+        for (Bitboard b = diagonal; b && free; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+        }
     }
     return free;
 }
