@@ -34,7 +34,8 @@ inline Bitboard bishop_attacks_in(const Occupancy& o, Square s) {
 // its square (so that a line through it reaches the squares behind). A slider is looked up
 // only while squares are left that its lines pass through.
 // The same, with the occupancy without that king written to o once the sliders are to be
-// looked up (o is left as it was when there are no flights).
+// looked up: of its rotated boards, those that our sliders read (o is left as it was when
+// there are no flights).
 template <Side us>
 [[gnu::always_inline]] inline Bitboard king_flights(const Position& p, Occupancy& o) {
     using S = Sides<us>;
@@ -44,14 +45,25 @@ template <Side us>
         king_attacks[k] & ~T::own(p) & ~S::pawn_targets(S::pawns(p)) & ~king_attacks[S::king(p)];
     for (Bitboard b = S::knights(p); b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
     if (!free) return 0;
-    o = occupancy_without(p, k);
-    for (Bitboard b = S::rooks(p) | S::queens(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
+    // Each pair of occupancy boards only when a slider of ours reads it, or one that a pawn
+    // may promote to.
+    o.occupied = p.occupied & square_clear[k];
+    const Bitboard straight = S::rooks(p) | S::queens(p);
+    const Bitboard diagonal = S::bishops(p) | S::queens(p);
+    if (straight || S::pawns(p)) {
+        o.r90 = p.occupied_r90 & r90_clear[k];
+        for (Bitboard b = straight; b; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
+        }
     }
-    for (Bitboard b = S::bishops(p) | S::queens(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+    if (diagonal || S::pawns(p)) {
+        o.a1h8 = p.occupied_a1h8 & a1h8_clear[k];
+        o.a8h1 = p.occupied_a8h1 & a8h1_clear[k];
+        for (Bitboard b = diagonal; b; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+        }
     }
     return free;
 }
@@ -131,7 +143,8 @@ inline Bitboard man_attacks(int kind, Square s, const Occupancy& o) {
 // rook too, are never ruled out.
 struct Flights {
     Bitboard squares;  // the other king's flights
-    Occupancy lifted;  // the occupancy without that king; read only when there are flights
+    Occupancy lifted;  // the occupancy without that king, as our sliders read it; read only
+                       // when there are flights
 };
 
 template <Side us>

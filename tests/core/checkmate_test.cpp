@@ -77,6 +77,8 @@ TEST(HasMatingMove, AgreesWithPlayingEveryMove) {
         {"8/8/8/2k5/3pP3/2P5/1P1K4/8 b - e3", false},
         {"k7/8/1K6/8/8/8/8/7R w - -", true},     // Rh8, the flight a7 covered by the king
         {"6rk/5Npp/8/8/8/8/8/K7 b - -", false},  // Black to move, no mate
+        // e8=Q or e8=B, the only slider, takes the flight b5 along the whole diagonal.
+        {"8/4P3/8/8/kP6/2K5/1P6/8 w - -", true},
         {"5rk1/5ppp/8/8/8/8/5PPP/R5K1 w - -", false},
         // A checker next to the king: defended through the square it left (Rb8 with Rb1
         // behind), by a pawn, or by nothing, when the king takes it.
