@@ -240,35 +240,41 @@ std::uint32_t lcg_jump(std::uint32_t state, std::uint64_t steps) {
 
 // A stretch being marked: where its parse has got to.
 struct Marking {
-    long long stretch = -1;  // none
-    std::uint32_t state = 0;
-    std::uint64_t draws = 0;  // from the stretch's first
+    long long stretch = -1;        // none
+    CandidateSkipper::Marks walk;  // its draws counted from the stretch's first
 };
 
 void begin_marking(Pipeline& pipe, Marking& m, long long c) {
-    pipe.chunks[static_cast<std::size_t>(c) % pipe.chunks.size()].size = 0;
+    MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(c) % pipe.chunks.size()];
     m.stretch = c;
-    m.state = lcg_jump(pipe.marking_start, static_cast<std::uint64_t>(c) * mark_stretch);
-    m.draws = 0;
+    m.walk = {lcg_jump(pipe.marking_start, static_cast<std::uint64_t>(c) * mark_stretch),
+              0,
+              chunk.states.data(),
+              chunk.offsets.data(),
+              chunk.placings.data(),
+              0};
+}
+
+constexpr std::uint64_t mark_end = mark_stretch + mark_margin;
+
+void publish(Pipeline& pipe, const Marking& m) {
+    MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(m.stretch) % pipe.chunks.size()];
+    chunk.size = m.walk.size;
+    chunk.ready.store(m.stretch);
 }
 
 // Marks about limit more candidates of m's stretch; true once it is over (published, or
 // given up as the run has ended).
 bool mark_some(Pipeline& pipe, Marking& m, std::size_t limit) {
-    MarkChunk& chunk = pipe.chunks[static_cast<std::size_t>(m.stretch) % pipe.chunks.size()];
-    constexpr std::uint64_t end = mark_stretch + mark_margin;
-    for (std::size_t done = 0; m.draws < end;) {
+    for (std::size_t done = 0; m.walk.draws < mark_end;) {
         if (done >= limit) return false;
         // A run that has ended needs none of it.
         if (pipe.stop.load(std::memory_order_relaxed)) return true;
-        const std::size_t n = pipe.mark_skipper->mark(
-            m.state, m.draws, end, std::min<std::size_t>(1024, limit - done),
-            chunk.states.data() + chunk.size, chunk.offsets.data() + chunk.size,
-            chunk.placings.data() + chunk.size);
-        chunk.size += n;
-        done += n;
+        const std::size_t before = m.walk.size;
+        pipe.mark_skipper->mark(m.walk, mark_end, std::min<std::size_t>(1024, limit - done));
+        done += m.walk.size - before;
     }
-    chunk.ready.store(m.stretch);
+    publish(pipe, m);
     return true;
 }
 

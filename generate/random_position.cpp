@@ -207,27 +207,21 @@ void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws,
     placing = begun;
 }
 
-std::size_t CandidateSkipper::mark(std::uint32_t& state, std::uint64_t& draws, std::uint64_t below,
-                                   std::size_t most, std::uint32_t* starts, std::uint32_t* firsts,
-                                   std::uint32_t* placings) const {
-    // Placing after placing, with no branch on whether one stands (a coin toss): each is
-    // written down as if it ended a candidate, and kept only if it does.
-    std::uint32_t s = state, start = state;
-    std::uint64_t made = draws, first = draws;
-    std::size_t n = 0;
-    while (n < most && first < below) {
+void CandidateSkipper::mark(Marks& walk, std::uint64_t below, std::size_t most) const {
+    // Placing after placing, with no branch on whether one stands: each is written down as if
+    // it ended a candidate, and kept only if it does.
+    std::uint32_t s = walk.state;
+    std::uint64_t made = walk.draws;
+    for (const std::size_t end = walk.size + most; walk.size < end && walk.draws < below;) {
         const std::uint32_t begun = s;
         const bool stood = !refused(s, made);
-        starts[n] = start;
-        firsts[n] = static_cast<std::uint32_t>(first);
-        placings[n] = begun;
-        n += stood;
-        start = stood ? s : start;
-        first = stood ? made : first;
+        walk.starts[walk.size] = walk.state;
+        walk.firsts[walk.size] = static_cast<std::uint32_t>(walk.draws);
+        walk.placings[walk.size] = begun;
+        walk.size += stood;
+        walk.state = stood ? s : walk.state;
+        walk.draws = stood ? made : walk.draws;
     }
-    state = start;
-    draws = first;
-    return n;
 }
 
 void skip_random_position(const PieceCounts& counts, bool no_seventh_rank_pawns,

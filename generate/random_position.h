@@ -41,14 +41,21 @@ class CandidateSkipper {
     // The same, telling where the placing that stood began: random_position from there
     // places the same men in one go.
     void skip(std::uint32_t& state, std::uint64_t& draws, std::uint32_t& placing) const;
-    // Walks the candidates from state on as skip does, draws counting the draws made before
-    // state, and writes down each one that starts below below, at most most of them: the
-    // state it starts at, its draws before (which must fit in 32 bits) and where its placing
-    // that stood began. Returns how many; state and draws are left where the next starts.
-    // Faster than a skip per candidate, as nothing waits on whether a placing stands.
-    std::size_t mark(std::uint32_t& state, std::uint64_t& draws, std::uint64_t below,
-                     std::size_t most, std::uint32_t* starts, std::uint32_t* firsts,
-                     std::uint32_t* placings) const;
+    // A walk along the candidates, as skip makes it, being written down: where the next
+    // candidate starts (its state and the draws before it, which must fit in 32 bits) and,
+    // for each candidate so far, the state it starts at, the draws before it and where its
+    // placing that stood began.
+    struct Marks {
+        std::uint32_t state = 0;
+        std::uint64_t draws = 0;
+        std::uint32_t* starts = nullptr;
+        std::uint32_t* firsts = nullptr;
+        std::uint32_t* placings = nullptr;
+        std::size_t size = 0;  // candidates written down
+    };
+    // Writes down up to most more candidates of the walk, the ones that start below below
+    // (one that starts below it and ends past it is kept), straight into the walk's arrays.
+    void mark(Marks& walk, std::uint64_t below, std::size_t most) const;
     // The men a candidate has.
     int men() const { return count_; }
 

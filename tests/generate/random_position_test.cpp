@@ -243,22 +243,20 @@ TEST(RandomPosition, MarkingTellsWhatSkippingTells) {
         }
         for (const std::size_t slice : {std::size_t{1}, std::size_t{7}, std::size_t{100000}}) {
             SCOPED_TRACE(slice);
-            std::vector<std::uint32_t> s(starts.size() + 1), f(s.size()), p(s.size());
-            std::uint32_t at = 12345;
-            std::uint64_t made = 0;
-            std::size_t n = 0;
-            while (made < limit) {
-                const std::size_t k = skipper.mark(at, made, limit, slice, &s[n], &f[n], &p[n]);
-                ASSERT_LE(k, slice);
-                n += k;
+            std::vector<std::uint32_t> s(limit), f(limit), p(limit);
+            CandidateSkipper::Marks walk{12345, 0, s.data(), f.data(), p.data(), 0};
+            while (walk.draws < limit) {
+                const std::size_t before = walk.size;
+                skipper.mark(walk, limit, slice);
+                ASSERT_LE(walk.size - before, slice);
             }
-            ASSERT_EQ(n, starts.size());
-            s.resize(n), f.resize(n), p.resize(n);
+            ASSERT_EQ(walk.size, starts.size());
+            s.resize(walk.size), f.resize(walk.size), p.resize(walk.size);
             EXPECT_EQ(s, starts);
             EXPECT_EQ(f, firsts);
             EXPECT_EQ(p, placings);
-            EXPECT_EQ(at, state);
-            EXPECT_EQ(made, draws);
+            EXPECT_EQ(walk.state, state);
+            EXPECT_EQ(walk.draws, draws);
         }
     }
 }
