@@ -688,6 +688,14 @@ RunResult SearchPool::run(const RunSetup& setup, const RunHooks& hooks, int prog
             ++looked;
             busy = true;
             accepted_looked += static_cast<long long>(group.accepted_count);
+            // The records were written on other cores: ask for all their lines before
+            // reading any, rather than wait on each in turn.
+            if (pipe.write_on_search_threads)
+                for (std::size_t a = 0; a < group.accepted_count; ++a) {
+                    const std::string& record = group.accepted[a].record;
+                    for (std::size_t at = 0; at < record.size(); at += 64)
+                        __builtin_prefetch(record.data() + at);
+                }
             for (std::size_t a = 0; a < group.accepted_count; ++a) {
                 AcceptedCandidate& candidate = group.accepted[a];
                 if (hooks.admit && !hooks.admit(candidate)) continue;
