@@ -137,6 +137,7 @@ CandidateSkipper::CandidateSkipper(const PieceCounts& counts, bool no_seventh_ra
             else
                 piece = {0, 1, 9};
             piece.slider = kind == rook || kind == bishop || kind == queen;
+            pawns_ = pawns_ || kind == pawn;
             // Indexed by the king's square: where this man attacks it from.
             piece.attackers = kind == pawn
                                   ? (code > 0 ? white_pawn_attackers : black_pawn_attackers)
@@ -168,16 +169,21 @@ void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws) const {
 
 // One placing from s: s and made move past its draws; true when a king stands attacked, so
 // that the placing does not stand.
+template <bool pawns>
 inline bool CandidateSkipper::refused(std::uint32_t& s, std::uint64_t& made) const {
     Bitboard occupied = 0;
     int squares[max_men];
     made += static_cast<std::uint64_t>(count_);
+    // Without pawns every man's square is the draw's top six bits.
+    const auto square_of = [](const Piece& piece, int r) {
+        return pawns ? piece.offset + ((piece.scale * r) >> piece.shift) : r >> 9;
+    };
     for (int i = 0; i < count_; ++i) {
         const Piece& piece = pieces_[i];
-        int square = piece.offset + ((piece.scale * next_random(s)) >> piece.shift);
+        int square = square_of(piece, next_random(s));
         // One draw a man, and one more for each square found taken.
         while (occupied & (Bitboard{1} << square)) {
-            square = piece.offset + ((piece.scale * next_random(s)) >> piece.shift);
+            square = square_of(piece, next_random(s));
             ++made;
         }
         occupied |= Bitboard{1} << square;
@@ -201,27 +207,44 @@ void CandidateSkipper::skip(std::uint32_t& state, std::uint64_t& draws,
     std::uint32_t begun = s;
     std::uint64_t made = 0;
     do begun = s;
-    while (refused(s, made));
+    while (pawns_ ? refused<true>(s, made) : refused<false>(s, made));
     state = s;
     draws += made;
     placing = begun;
 }
 
 void CandidateSkipper::mark(Marks& walk, std::uint64_t below, std::size_t most) const {
-    // Placing after placing, with no branch on whether one stands: each is written down as if
-    // it ended a candidate, and kept only if it does.
-    std::uint32_t s = walk.state;
-    std::uint64_t made = walk.draws;
-    for (const std::size_t end = walk.size + most; walk.size < end && walk.draws < below;) {
+    if (pawns_)
+        mark_walk<true>(walk, below, most);
+    else
+        mark_walk<false>(walk, below, most);
+}
+
+template <bool pawns>
+void CandidateSkipper::mark_walk(Marks& walk, std::uint64_t below, std::size_t most) const {
+    // Placing after placing: each is written down as if it ended a candidate, and kept only
+    // if it does, with no branch on whether it stands (a coin toss). Kept in locals, as the
+    // arrays might otherwise hold the walk itself for all the compiler knows.
+    std::uint32_t s = walk.state, start = walk.state;
+    std::uint64_t made = walk.draws, first = walk.draws;
+    std::uint32_t *const starts = walk.starts, *const firsts = walk.firsts,
+                         *const placings = walk.placings;
+    std::size_t n = walk.size;
+    for (const std::size_t end = n + most; n < end && first < below;) {
         const std::uint32_t begun = s;
-        const bool stood = !refused(s, made);
-        walk.starts[walk.size] = walk.state;
-        walk.firsts[walk.size] = static_cast<std::uint32_t>(walk.draws);
-        walk.placings[walk.size] = begun;
-        walk.size += stood;
-        walk.state = stood ? s : walk.state;
-        walk.draws = stood ? made : walk.draws;
+        const bool stood = !refused<pawns>(s, made);
+        starts[n] = start;
+        firsts[n] = static_cast<std::uint32_t>(first);
+        placings[n] = begun;
+        n += stood;
+        const std::uint32_t keep = 0u - static_cast<std::uint32_t>(stood);
+        start = (s & keep) | (start & ~keep);
+        const std::uint64_t keep_draws = 0ull - static_cast<std::uint64_t>(stood);
+        first = (made & keep_draws) | (first & ~keep_draws);
     }
+    walk.state = start;
+    walk.draws = first;
+    walk.size = n;
 }
 
 void skip_random_position(const PieceCounts& counts, bool no_seventh_rank_pawns,

@@ -60,7 +60,10 @@ class CandidateSkipper {
     int men() const { return count_; }
 
   private:
+    template <bool pawns>
     bool refused(std::uint32_t& s, std::uint64_t& made) const;
+    template <bool pawns>
+    void mark_walk(Marks& walk, std::uint64_t below, std::size_t most) const;
 
     static constexpr int max_men = 34;
     struct Piece {
@@ -71,6 +74,7 @@ class CandidateSkipper {
     };
     Piece pieces_[max_men];
     int count_ = 0;
+    bool pawns_ = false;
 };
 
 // One candidate, for a single use; a run keeps a CandidateSkipper.
