@@ -112,9 +112,16 @@ int defender_before_last(Position& p, AttackKind check) {
     const Bitboard lifted = p.occupied & square_clear[k];
     // A king's step checks only by uncovering a line to the other king.
     const bool step_may_check = (queen_rays[T::king(p)] & square_bit[k]) != 0;
-    for (Bitboard b = king_attacks[k] & ~S::own(p); b; b &= b - 1) {
+    // The steps' targets less those the other side's pawns, knights and king attack; its
+    // sliders are asked step by step, since most nodes end at the first step left.
+    Bitboard steps =
+        king_attacks[k] & ~S::own(p) & ~T::pawn_targets(T::pawns(p)) & ~king_attacks[T::king(p)];
+    for (Bitboard b = T::knights(p); b && steps; b &= b - 1)
+        steps &= ~knight_attacks[lowest_bit(b)];
+    const Bitboard straight = T::rooks(p) | T::queens(p), diagonal = T::bishops(p) | T::queens(p);
+    for (Bitboard b = steps; b; b &= b - 1) {
         const int to = lowest_bit(b);
-        if (attacked_by<S::them>(p, to, lifted)) continue;
+        if (sliders_attack(to, straight, diagonal, lifted)) continue;
         const Move m = make_move_value(k, to);
         const UndoRecord undo = detail::make_king_step_for<us, castling>(p, k, to);
         any_legal = true;
