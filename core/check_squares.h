@@ -4,38 +4,19 @@
 #include "core/sides.h"
 #include "core/tables.h"
 
-namespace detail {
-
-// The men of own alone between the king on k and a slider on line, a line through k that
-// lookup reads: what both see along that line.
-template <Bitboard (*lookup)(const Position&, Square)>
-inline Bitboard lone_blockers_on(const Position& p, int k, Bitboard line, Bitboard sliders,
-                                 Bitboard own) {
-    Bitboard found = 0;
-    for (Bitboard b = line & sliders; b; b &= b - 1)
-        found |= lookup(p, k) & lookup(p, lowest_bit(b));
-    return found & own;
-}
-
-}  // namespace detail
-
 // The men of own that stand alone between the king on k and a slider on one of its lines:
 // straight (rooks and queens) on its rank and file, diagonal (bishops and queens) on its
 // diagonals. Against the other side's sliders they are the pinned men; with the mover's
-// sliders against the other king, the men that give check by stepping aside.
+// sliders against the other king, the men that give check by stepping aside. A man is alone
+// there when the squares between hold nothing else.
 [[gnu::always_inline]] inline Bitboard lone_blockers(const Position& p, int k, Bitboard straight,
                                                      Bitboard diagonal, Bitboard own) {
-    using detail::lone_blockers_on;
     Bitboard found = 0;
-    if (straight & rook_rays[k]) {
-        found |= lone_blockers_on<rank_lookup>(p, k, rank_mask[k >> 3], straight, own);
-        found |= lone_blockers_on<file_lookup>(p, k, file_mask[k & 7], straight, own);
+    for (Bitboard b = (rook_rays[k] & straight) | (bishop_rays[k] & diagonal); b; b &= b - 1) {
+        const Bitboard in_between = between[k][lowest_bit(b)] & p.occupied;
+        if (!(in_between & (in_between - 1))) found |= in_between;
     }
-    if (diagonal & bishop_rays[k]) {
-        found |= lone_blockers_on<a1h8_lookup>(p, k, a1h8_line[k], diagonal, own);
-        found |= lone_blockers_on<a8h1_lookup>(p, k, a8h1_line[k], diagonal, own);
-    }
-    return found;
+    return found & own;
 }
 
 // What the side to move needs to know, once per position, to tell without playing a move
@@ -53,8 +34,17 @@ struct CheckSquares {
 
 namespace detail {
 
+// The men of us that give check by stepping aside.
 template <Side us>
-inline CheckSquares check_squares_for(const Position& p) {
+[[gnu::always_inline]] inline Bitboard discoverers_for(const Position& p) {
+    using S = Sides<us>;
+    return lone_blockers(p, Sides<S::them>::king(p), S::rooks(p) | S::queens(p),
+                         S::bishops(p) | S::queens(p), S::own(p));
+}
+
+// The check squares when the discoverers are known already.
+template <Side us>
+inline CheckSquares check_squares_with(const Position& p, Bitboard discoverers) {
     using S = Sides<us>;
     const int k = Sides<S::them>::king(p);
     CheckSquares c;
@@ -71,11 +61,13 @@ inline CheckSquares check_squares_for(const Position& p) {
         if (p.castling_rights & S::queen_side) c.by_kind[king] |= square_bit[S::king_start - 2];
     }
     c.king_lines = queen_rays[k];
-    const Bitboard own = S::own(p);
-    const Bitboard straight = S::rooks(p) | S::queens(p);
-    const Bitboard diagonal = S::bishops(p) | S::queens(p);
-    c.discoverers = lone_blockers(p, k, straight, diagonal, own);
+    c.discoverers = discoverers;
     return c;
+}
+
+template <Side us>
+inline CheckSquares check_squares_for(const Position& p) {
+    return check_squares_with<us>(p, discoverers_for<us>(p));
 }
 
 }  // namespace detail

@@ -114,9 +114,8 @@ namespace {
 // the other men's targets restricted before they are written.
 template <Side us>
 [[gnu::always_inline]] inline Move* mate_candidates(const Position& p, const CheckSquares& c,
-                                                    Move* out) {
+                                                    const Flights& f, Move* out) {
     using S = Sides<us>;
-    const Flights f = flights_for<us>(p);
     const Bitboard not_own = ~S::own(p);
     if (S::pawns(p)) {
         Move* const end = generate_pawn_moves(p, us, out);
@@ -187,22 +186,160 @@ template <Side us>
     return true;
 }
 
+// Whether move m of our man of the given kind mates, in a position without castling rights
+// (pawns false when we have none); played only when the other king can take neither the man
+// nor a flight once it has moved. The move has passed the flight screen: the flights off the
+// lines through its square of departure, taken from it, need no second look.
+template <Side us, int kind, bool pawns>
+[[gnu::noinline]] bool piece_move_mates(Position& p, Move m, Bitboard discoverers,
+                                        Bitboard flights) {
+    using S = Sides<us>;
+    if (king_takes_mover<us>(p, m) ||
+        flights_after<us, pawns>(p, m, kind, flights & ~queen_rays[move_from(m)]))
+        return false;
+    const bool checks = kind != king && !(discoverers & square_bit[move_from(m)]);
+    const UndoRecord undo = detail::make_move_for<us, false>(p, m);
+    const bool mates = (checks || move_gives_check(p, m)) && !detail::king_attacked_for<us>(p) &&
+                       no_reply_but_flights<S::them>(p, checkers_of<S::them>(p));
+    detail::unmake_move_for<us, false>(p, m, undo);
+    return mates;
+}
+
+// Whether one of our pawn moves mates, in a position without castling rights: the moves
+// generated, screened by the check squares and the flights, and played.
+template <Side us>
+[[gnu::noinline]] bool some_pawn_move_mates(Position& p, const Flights& f, Bitboard discoverers) {
+    using S = Sides<us>;
+    const CheckSquares c = detail::check_squares_with<us>(p, discoverers);
+    Move list[move_list_capacity];
+    Move* const end = generate_pawn_moves(p, us, list);
+    for (Move* m = list; m != end; ++m) {
+        const int promotion = move_promotion(*m);
+        if (!may_give_check(p, c, *m) ||
+            !may_take_flights<us>(f, *m, promotion ? promotion_piece[promotion] : pawn) ||
+            king_takes_mover<us>(p, *m))
+            continue;
+        const bool checks = checks_for_certain(c, S::king(p), *m);
+        const UndoRecord undo = detail::make_move_for<us, false>(p, *m);
+        const bool mates = (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
+                           !detail::king_attacked_for<us>(p) &&
+                           no_reply_but_flights<S::them>(p, checkers_of<S::them>(p));
+        detail::unmake_move_for<us, false>(p, *m, undo);
+        if (mates) return true;
+    }
+    return false;
+}
+
+// has_mating_move in a position without castling rights (pawns false when we have none), the
+// candidates tried as they are found: each man's targets are first cut by its rays and the
+// king's lines, which need no lookup, and by the flights; the check squares and the man's own
+// lookup are taken only for what is left, and most positions have nothing left. The pawns'
+// moves come last.
+template <Side us, bool pawns>
+bool some_move_mates(Position& p) {
+    using S = Sides<us>;
+    const Flights f = flights_for<us>(p);
+    const Bitboard discoverers = detail::discoverers_for<us>(p);
+    const int k = Sides<S::them>::king(p);
+    const Bitboard not_own = ~S::own(p);
+    const int own_king = S::king(p);
+    if (discoverers & square_bit[own_king]) {
+        for (Bitboard t = king_attacks[own_king] & not_own & flight_takers<us>(f, own_king, king);
+             t; t &= t - 1)
+            if (piece_move_mates<us, king, pawns>(p, make_move_value(own_king, lowest_bit(t)),
+                                                  discoverers, f.squares))
+                return true;
+    }
+    // Of the check squares only those of the kinds asked for are looked up, once.
+    Bitboard straight_checks = 0, diagonal_checks = 0;
+    bool straight_known = false, diagonal_known = false;
+    const auto straight = [&] {
+        if (!straight_known) straight_checks = rook_attacks_from(p, k), straight_known = true;
+        return straight_checks;
+    };
+    const auto diagonal = [&] {
+        if (!diagonal_known) diagonal_checks = bishop_attacks_from(p, k), diagonal_known = true;
+        return diagonal_checks;
+    };
+    // The targets of the man on s within its rays that may check and take the flights, less
+    // the squares a non-discoverer cannot check from by rays.
+    const auto screened = [&](int s, int kind, Bitboard rays, Bitboard check_rays) {
+        const bool discovers = (discoverers & square_bit[s]) != 0;
+        const Bitboard reach = rays & not_own & (discovers ? ~Bitboard{0} : check_rays);
+        return reach ? flight_takers<us>(f, s, kind, reach) : 0;
+    };
+    for (Bitboard b = S::knights(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        for (Bitboard t = screened(s, knight, knight_attacks[s], knight_attacks[k]); t; t &= t - 1)
+            if (piece_move_mates<us, knight, pawns>(p, make_move_value(s, lowest_bit(t)),
+                                                    discoverers, f.squares))
+                return true;
+    }
+    for (Bitboard b = S::rooks(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, rook, rook_rays[s], rook_rays[k]);
+        if (t && !(discoverers & square_bit[s])) t &= straight();
+        if (t) t &= rook_attacks_from(p, s);
+        for (; t; t &= t - 1) {
+            const Move m = make_move_value(s, lowest_bit(t));
+            if (may_take_flights<us>(f, m, rook) &&
+                piece_move_mates<us, rook, pawns>(p, m, discoverers, f.squares))
+                return true;
+        }
+    }
+    for (Bitboard b = S::bishops(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, bishop, bishop_rays[s], bishop_rays[k]);
+        if (t && !(discoverers & square_bit[s])) t &= diagonal();
+        if (t) t &= bishop_attacks_from(p, s);
+        for (; t; t &= t - 1) {
+            const Move m = make_move_value(s, lowest_bit(t));
+            if (may_take_flights<us>(f, m, bishop) &&
+                piece_move_mates<us, bishop, pawns>(p, m, discoverers, f.squares))
+                return true;
+        }
+    }
+    for (Bitboard b = S::queens(p); b; b &= b - 1) {
+        const int s = lowest_bit(b);
+        Bitboard t = screened(s, queen, queen_rays[s], queen_rays[k]);
+        if (t && !(discoverers & square_bit[s]))
+            t &= (rook_rays[k] & t ? straight() : 0) | (bishop_rays[k] & t ? diagonal() : 0);
+        if (t) t &= rook_attacks_from(p, s) | bishop_attacks_from(p, s);
+        for (; t; t &= t - 1) {
+            const Move m = make_move_value(s, lowest_bit(t));
+            if (may_take_flights<us>(f, m, queen) &&
+                piece_move_mates<us, queen, pawns>(p, m, discoverers, f.squares))
+                return true;
+        }
+    }
+    if constexpr (pawns) return some_pawn_move_mates<us>(p, f, discoverers);
+    return false;
+}
+
+// With pawns, out of line: the pawnless path, the generator's usual one, stays inlined on its
+// own in has_mating_move.
+template <Side us>
+[[gnu::noinline]] bool some_move_mates_with_pawns(Position& p) {
+    return some_move_mates<us, true>(p);
+}
+
 // Plays the candidates in turn; castling false when the position has no rights, so that
 // make and unmake pass over the rook and the rights.
 template <Side us, bool castling>
 bool some_candidate_mates(Position& p) {
-    Move list[move_list_capacity];
+    using S = Sides<us>;
+    const Flights f = flights_for<us>(p);
     const CheckSquares c = detail::check_squares_for<us>(p);
-    Move* const end = mate_candidates<us>(p, c, list);
+    Move list[move_list_capacity];
+    Move* const end = mate_candidates<us>(p, c, f, list);
     for (Move* m = list; m != end; ++m) {
         if (king_takes_mover<us>(p, *m)) continue;
-        const bool checks = checks_for_certain(c, Sides<us>::king(p), *m);
+        const bool checks = checks_for_certain(c, S::king(p), *m);
         const UndoRecord undo = detail::make_move_for<us, castling>(p, *m);
         // The flights first: most candidates that check leave one.
-        const bool mates =
-            (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
-            !detail::king_attacked_for<us>(p) &&
-            no_reply_but_flights<Sides<us>::them>(p, checkers_of<Sides<us>::them>(p));
+        const bool mates = (checks || move_gives_check(p, *m)) && !king_flights<us>(p) &&
+                           !detail::king_attacked_for<us>(p) &&
+                           no_reply_but_flights<S::them>(p, checkers_of<S::them>(p));
         detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) return true;
     }
@@ -213,14 +350,17 @@ bool some_candidate_mates(Position& p) {
 
 Move* generate_mate_candidates(const Position& position, Move* out) {
     const CheckSquares c = check_squares(position);
-    return position.side_to_move == white ? mate_candidates<white>(position, c, out)
-                                          : mate_candidates<black>(position, c, out);
+    return position.side_to_move == white
+               ? mate_candidates<white>(position, c, flights_for<white>(position), out)
+               : mate_candidates<black>(position, c, flights_for<black>(position), out);
 }
 
 bool has_mating_move(Position& p) {
     if (p.castling_rights) [[unlikely]]
         return p.side_to_move == white ? some_candidate_mates<white, true>(p)
                                        : some_candidate_mates<black, true>(p);
-    return p.side_to_move == white ? some_candidate_mates<white, false>(p)
-                                   : some_candidate_mates<black, false>(p);
+    if (p.side_to_move == white)
+        return p.white_pawns ? some_move_mates_with_pawns<white>(p)
+                             : some_move_mates<white, false>(p);
+    return p.black_pawns ? some_move_mates_with_pawns<black>(p) : some_move_mates<black, false>(p);
 }

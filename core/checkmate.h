@@ -22,5 +22,6 @@ Move* generate_mate_candidates(const Position& position, Move* out);
 
 // Whether the side to move has a legal move that mates. Plays only the moves that may give
 // check and leave the other king no flight, less those that put an undefended man next to that
-// king. The position is unchanged on return.
+// king; without castling rights, a piece's move only when the board with the piece moved
+// leaves no flight. The position is unchanged on return.
 bool has_mating_move(Position& position);

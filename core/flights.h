@@ -33,8 +33,11 @@ inline Bitboard bishop_attacks_in(const Occupancy& o, Square s) {
 // empty or holding a man of ours, and attacked by none of ours once that king is lifted from
 // its square (so that a line through it reaches the squares behind). A slider is looked up
 // only while squares are left that its lines pass through.
+// The same, with the occupancy without that king written to o once the sliders are to be
+// looked up: of its rotated boards, those that our sliders read (o is left as it was when
+// there are no flights).
 template <Side us>
-inline Bitboard king_flights(const Position& p) {
+[[gnu::always_inline]] inline Bitboard king_flights(const Position& p, Occupancy& o) {
     using S = Sides<us>;
     using T = Sides<S::them>;
     const int k = T::king(p);
@@ -42,14 +45,73 @@ inline Bitboard king_flights(const Position& p) {
         king_attacks[k] & ~T::own(p) & ~S::pawn_targets(S::pawns(p)) & ~king_attacks[S::king(p)];
     for (Bitboard b = S::knights(p); b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
     if (!free) return 0;
-    const Occupancy o = occupancy_without(p, k);
-    for (Bitboard b = S::rooks(p) | S::queens(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
+    // Each pair of occupancy boards only when a slider of ours reads it, or one that a pawn
+    // may promote to.
+    o.occupied = p.occupied & square_clear[k];
+    const Bitboard straight = S::rooks(p) | S::queens(p);
+    const Bitboard diagonal = S::bishops(p) | S::queens(p);
+    if (straight || S::pawns(p)) {
+        o.r90 = p.occupied_r90 & r90_clear[k];
+        for (Bitboard b = straight; b; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
+        }
     }
-    for (Bitboard b = S::bishops(p) | S::queens(p); b; b &= b - 1) {
-        const int s = lowest_bit(b);
-        if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+    if (diagonal || S::pawns(p)) {
+        o.a1h8 = p.occupied_a1h8 & a1h8_clear[k];
+        o.a8h1 = p.occupied_a8h1 & a8h1_clear[k];
+        for (Bitboard b = diagonal; b; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+        }
+    }
+    return free;
+}
+
+template <Side us>
+inline Bitboard king_flights(const Position& p) {
+    Occupancy o;
+    return king_flights<us>(p, o);
+}
+
+// The other king's flights once our man of the given kind (no pawn) has gone from from to to,
+// found without playing the move; pawns false when we have none. The square to itself is left
+// out, and so are the squares of covered: the caller has made sure that the king cannot take
+// the man there, and that the man covers them from to.
+template <Side us, bool pawns>
+[[gnu::always_inline]] inline Bitboard flights_after(const Position& p, Move m, int kind,
+                                                     Bitboard covered) {
+    using S = Sides<us>;
+    using T = Sides<S::them>;
+    const int k = T::king(p), from = move_from(m), to = move_to(m);
+    const Bitboard moved = square_bit[to], stays = square_clear[from];
+    Bitboard free = king_attacks[k] & ~T::own(p) & ~moved & ~covered &
+                    ~king_attacks[kind == king ? to : S::king(p)];
+    if constexpr (pawns) free &= ~S::pawn_targets(S::pawns(p));
+    const Bitboard knights = (S::knights(p) & stays) | (kind == knight ? moved : 0);
+    for (Bitboard b = knights; b && free; b &= b - 1) free &= ~knight_attacks[lowest_bit(b)];
+    if (!free) return 0;
+    // Each pair of occupancy boards only for the sliders that read it.
+    Occupancy o;
+    o.occupied = (p.occupied & square_clear[k] & stays) | moved;
+    const Bitboard straight =
+        ((S::rooks(p) | S::queens(p)) & stays) | (kind == rook || kind == queen ? moved : 0);
+    if (straight) {
+        o.r90 = (p.occupied_r90 & r90_clear[k] & r90_clear[from]) | ~r90_clear[to];
+        for (Bitboard b = straight; b && free; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (rook_rays[s] & free) free &= ~rook_attacks_in(o, s);
+        }
+    }
+    const Bitboard diagonal =
+        ((S::bishops(p) | S::queens(p)) & stays) | (kind == bishop || kind == queen ? moved : 0);
+    if (diagonal && free) {
+        o.a1h8 = (p.occupied_a1h8 & a1h8_clear[k] & a1h8_clear[from]) | ~a1h8_clear[to];
+        o.a8h1 = (p.occupied_a8h1 & a8h1_clear[k] & a8h1_clear[from]) | ~a8h1_clear[to];
+        for (Bitboard b = diagonal; b && free; b &= b - 1) {
+            const int s = lowest_bit(b);
+            if (bishop_rays[s] & free) free &= ~bishop_attacks_in(o, s);
+        }
     }
     return free;
 }
@@ -81,12 +143,15 @@ inline Bitboard man_attacks(int kind, Square s, const Occupancy& o) {
 // rook too, are never ruled out.
 struct Flights {
     Bitboard squares;  // the other king's flights
-    Occupancy lifted;  // the occupancy without that king
+    Occupancy lifted;  // the occupancy without that king, as our sliders read it; read only
+                       // when there are flights
 };
 
 template <Side us>
-inline Flights flights_for(const Position& p) {
-    return {king_flights<us>(p), occupancy_without(p, Sides<Sides<us>::them>::king(p))};
+[[gnu::always_inline]] inline Flights flights_for(const Position& p) {
+    Flights f;
+    f.squares = king_flights<us>(p, f.lifted);
+    return f;
 }
 
 // False only for a move of ours after which a flight is still free, judged without playing
@@ -100,13 +165,15 @@ inline bool may_take_flights(const Flights& f, Move m, int kind) {
     return !(left & ~man_attacks<us>(kind, to, f.lifted));
 }
 
-// For a man of ours of the given kind on from: a superset of the targets from which it would
+// For a man of ours of the given kind on from: those of the targets within from which it might
 // leave no flight free by the rule above, found without a line lookup (a slider must at least
-// share a line with every flight it is to take); all squares when the rule rules out none.
+// share a line with every flight it is to take); all of within when the rule rules out none.
+// The scan of the flights stops once no target is left.
 template <Side us>
-inline Bitboard flight_takers(const Flights& f, Square from, int kind) {
-    Bitboard targets = ~Bitboard{0};
-    for (Bitboard left = f.squares & ~queen_rays[from]; left; left &= left - 1) {
+inline Bitboard flight_takers(const Flights& f, Square from, int kind,
+                              Bitboard within = ~Bitboard{0}) {
+    Bitboard targets = within;
+    for (Bitboard left = f.squares & ~queen_rays[from]; left && targets; left &= left - 1) {
         const int s = lowest_bit(left);
         Bitboard from_where;
         switch (kind) {

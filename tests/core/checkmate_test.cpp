@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/attacks.h"
 #include "core/position.h"
@@ -76,6 +77,8 @@ TEST(HasMatingMove, AgreesWithPlayingEveryMove) {
         {"8/8/8/2k5/3pP3/2P5/1P1K4/8 b - e3", false},
         {"k7/8/1K6/8/8/8/8/7R w - -", true},     // Rh8, the flight a7 covered by the king
         {"6rk/5Npp/8/8/8/8/8/K7 b - -", false},  // Black to move, no mate
+        // e8=Q or e8=B, the only slider, takes the flight b5 along the whole diagonal.
+        {"8/4P3/8/8/kP6/2K5/1P6/8 w - -", true},
         {"5rk1/5ppp/8/8/8/8/5PPP/R5K1 w - -", false},
         // A checker next to the king: defended through the square it left (Rb8 with Rb1
         // behind), by a pawn, or by nothing, when the king takes it.
@@ -119,6 +122,50 @@ TEST(HasMatingMove, AgreesWithPlayingEveryMove) {
         ASSERT_EQ(has_mating_move(p), mate) << write_fen(p);
     }
     EXPECT_GT(mates, 250);
+}
+
+// Without castling rights the mover's men are screened by their rays before any lookup, and
+// the flights each candidate leaves are found before it is played; sparse material without
+// attacking pawns, the generator's usual kind, has only men to screen, and mates are many.
+TEST(HasMatingMove, AgreesWithPlayingEveryMoveWithoutAttackingPawns) {
+    const std::vector<int> materials[] = {
+        {rook, rook, -knight},
+        {queen, rook, -knight},
+        {queen, bishop, knight, -rook, -pawn, -pawn},
+        {rook, bishop, bishop, knight, -knight, -pawn},
+        {queen, queen, -bishop, -knight, -pawn},
+        {rook, knight, knight, -bishop},
+    };
+    std::mt19937 random(7);
+    for (const auto& material : materials) {
+        int positions = 0, mates = 0;
+        while (positions < 4000) {
+            int board[64] = {};
+            board[random() % 64] = king;
+            for (int code : material) {
+                const int s = static_cast<int>(random() % 64);
+                if (board[s] == 0 && !(code == -pawn && (s < 8 || s >= 56))) board[s] = code;
+            }
+            // The defending king on the edge, where mates are many.
+            const int edge = static_cast<int>(random() % 28);
+            const int s = edge < 8    ? edge
+                          : edge < 16 ? edge + 48
+                                      : (edge - 16) / 2 * 8 + 8 + edge % 2 * 7;
+            if (board[s] != 0) continue;
+            board[s] = -king;
+            Position p;
+            setup_position(p, board);
+            p.side_to_move = white;
+            if (king_attacked(p, black)) continue;
+            ++positions;
+            const bool mate = brute_force::forces_mate_within(p, 1);
+            mates += mate;
+            const Position before = p;
+            ASSERT_EQ(has_mating_move(p), mate) << write_fen(p);
+            ASSERT_EQ(position_difference(p, before), "");
+        }
+        EXPECT_GT(mates, 50) << material.size();
+    }
 }
 
 }  // namespace
