@@ -186,16 +186,18 @@ inline bool may_check_at_once(const Position& p) {
 }
 
 // How a move of us, not yet played, stands as to its legality: a king step is judged from the
-// board, with the king lifted off its square; a castling, en passant and a move from one of
-// risks are left to be played and tested; any other move is legal.
-enum class Legality { illegal, legal, to_test };
+// board, with the king lifted off its square (king_step when legal, which the root plays with
+// the king's own make and unmake); a castling, en passant and a move from one of risks are
+// left to be played and tested; any other move is legal.
+enum class Legality { illegal, legal, to_test, king_step };
 
 template <Side us>
 [[gnu::always_inline]] inline Legality legality_before(const Position& p, Bitboard risks, Move m) {
     const int from = move_from(m), to = move_to(m), k = Sides<us>::king(p);
     if (from == k && (king_attacks[k] & square_bit[to]))
-        return attacked_by<Sides<us>::them>(p, to, p.occupied & square_clear[k]) ? Legality::illegal
-                                                                                 : Legality::legal;
+        return attacked_by<Sides<us>::them>(p, to, p.occupied & square_clear[k])
+                   ? Legality::illegal
+                   : Legality::king_step;
     if (move_is_ep(m) || (risks & square_bit[from])) return Legality::to_test;
     return Legality::legal;
 }
@@ -233,7 +235,7 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
         const bool may_check = may_give_check(position, checks, m);
         const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
         int r = no_mate;
-        if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
+        if (legality != Legality::to_test || !detail::king_attacked_for<us>(position)) {
             const AttackKind gives = may_check ? move_gives_check(position, m) : 0;
             if (gives && is_checkmated(position))
                 r = 1;
@@ -276,12 +278,15 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
         const Legality legality = legality_before<us>(position, risks, m);
         if (legality == Legality::illegal) continue;
         const bool may_check = may_give_check(position, checks, m);
-        const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
+        const UndoRecord undo =
+            legality == Legality::king_step
+                ? detail::make_king_step_for<us, castling>(position, move_from(m), move_to(m))
+                : detail::make_move_for<us, castling>(position, m);
         const KeyMoveFilters& filters = context.filters;
         const bool refused = (filters.no_check_first && move_gives_check(position, m)) ||
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
-        if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
+        if (legality != Legality::to_test || !detail::king_attacked_for<us>(position)) {
             const AttackKind gives = may_check ? move_gives_check(position, m) : 0;
             if (gives && is_checkmated(position))
                 r = 1;
@@ -292,7 +297,10 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
                     1;
             if (r < best) best = r;
         }
-        detail::unmake_move_for<us, castling>(position, m, undo);
+        if (legality == Legality::king_step)
+            detail::unmake_king_step_for<us, castling>(position, move_from(m), move_to(m), undo);
+        else
+            detail::unmake_move_for<us, castling>(position, m, undo);
         if (best < plies) return {MateVerdict::shorter, best};
         if (r == plies) {
             if (refused || (filters.one_solution_only && key_count > 0))
