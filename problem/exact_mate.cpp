@@ -82,7 +82,7 @@ int defender_before_last(Position& p, AttackKind check) {
     };
     bool any_legal = false;
     // The reply's result: 0 when it turns out illegal, 1 when it mates, 2 when the attacker
-    // then mates, no_mate + 1 when it escapes.
+    // then mates, no_mate + 1 when it escapes. Inlined: left a call, it cost M2 some 0.6 %.
     const auto reply = [&](Move m, bool tested) __attribute__((always_inline)) {
         const UndoRecord undo = detail::make_move_for<us, castling>(p, m);
         int r = 0;
