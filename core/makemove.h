@@ -336,6 +336,69 @@ template <Side us, bool castling = true>
     assert(position_consistent(p));
 }
 
+// make_move_for and unmake_move_for for a move of us's knight, rook, bishop or queen, which has
+// no promotion, en passant, castling or double step to decide.
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline UndoRecord make_piece_move_for(Position& p, int from, int to) {
+    using S = Sides<us>;
+    constexpr int sign = S::sign;
+    const int rights = castling ? p.castling_rights : 0;
+    UndoRecord record{static_cast<std::int8_t>(p.ep_square),
+                      0,
+                      static_cast<std::int8_t>(rights),
+                      p.occupied_r90,
+                      p.occupied_a1h8,
+                      p.occupied_a8h1};
+    p.side_to_move = S::them;
+    p.ep_square = no_square;
+    const int piece = p.board[from];
+    const int victim = p.board[to];
+    const Bitboard from_to = square_bit[from] | square_bit[to];
+    S::own(p) ^= from_to;
+    set_of(p, piece) ^= from_to;
+    p.board[from] = 0;
+    p.board[to] = static_cast<PieceCode>(piece);
+    if (victim != 0 && victim != -sign * king) {
+        S::enemy(p) ^= square_bit[to];
+        set_of(p, victim) ^= square_bit[to];
+        record.captured = static_cast<PieceCode>(victim);
+    }
+    p.occupied = p.white_pieces | p.black_pieces;
+    p.occupied_r90 = (p.occupied_r90 & r90_clear[from]) | r90_set[to];
+    p.occupied_a1h8 = (p.occupied_a1h8 & a1h8_clear[from]) | a1h8_set[to];
+    p.occupied_a8h1 = (p.occupied_a8h1 & a8h1_clear[from]) | a8h1_set[to];
+    if constexpr (castling)
+        if (rights) [[unlikely]]
+            p.castling_rights = rights & castling_rights_kept[from] & castling_rights_kept[to];
+    assert(position_consistent(p));
+    return record;
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline void unmake_piece_move_for(Position& p, int from, int to,
+                                                         const UndoRecord& record) {
+    using S = Sides<us>;
+    const int piece = p.board[to];
+    const int captured = record.captured;
+    p.ep_square = record.prev_ep_square;
+    p.side_to_move = us;
+    if constexpr (castling) p.castling_rights = record.prev_castling_rights;
+    p.occupied_r90 = record.prev_occupied_r90;
+    p.occupied_a1h8 = record.prev_occupied_a1h8;
+    p.occupied_a8h1 = record.prev_occupied_a8h1;
+    const Bitboard from_to = square_bit[from] | square_bit[to];
+    S::own(p) ^= from_to;
+    set_of(p, piece) ^= from_to;
+    p.board[to] = static_cast<PieceCode>(captured);
+    p.board[from] = static_cast<PieceCode>(piece);
+    if (captured != 0) {
+        S::enemy(p) |= square_bit[to];
+        set_of(p, captured) |= square_bit[to];
+    }
+    p.occupied = p.white_pieces | p.black_pieces;
+    assert(position_consistent(p));
+}
+
 }  // namespace detail
 
 // Plays a move of the side to move in place and returns what unmake_move needs. The move

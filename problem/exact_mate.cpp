@@ -233,7 +233,10 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
         const Legality legality = legality_before<us>(position, risks, m);
         if (legality == Legality::illegal) continue;
         const bool may_check = may_give_check(position, checks, m);
-        const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
+        // Past the pawns' and the king's moves, only the pieces' are left.
+        const UndoRecord undo = pieces_written ? detail::make_piece_move_for<us, castling>(
+                                                     position, move_from(m), move_to(m))
+                                               : detail::make_move_for<us, castling>(position, m);
         int r = no_mate;
         if (legality != Legality::to_test || !detail::king_attacked_for<us>(position)) {
             const AttackKind gives = may_check ? move_gives_check(position, m) : 0;
@@ -250,7 +253,10 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
                     1;
             if (r < best) best = r;
         }
-        detail::unmake_move_for<us, castling>(position, m, undo);
+        if (pieces_written)
+            detail::unmake_piece_move_for<us, castling>(position, move_from(m), move_to(m), undo);
+        else
+            detail::unmake_move_for<us, castling>(position, m, undo);
         if (best < plies) return best;
         if (defender && r > no_mate) return r;
     }
