@@ -128,6 +128,31 @@ inline Bitboard attackers_to(const Position& p, Square s, Bitboard occupancy) {
     return found;
 }
 
+// Whether a man of the side `by` attacks s: the men are p's, occupancy decides which lines
+// are open (p.occupied less the king, for judging a king's step before it is made).
+template <Side by>
+[[gnu::always_inline]] inline bool attacked_by(const Position& p, Square s, Bitboard occupancy) {
+    using B = Sides<by>;
+    if ((B::pawn_attackers(s) & B::pawns(p)) | (knight_attacks[s] & B::knights(p)) |
+        (king_attacks[s] & square_bit[B::king(p)]))
+        return true;
+    const Bitboard sliders = (rook_rays[s] & (B::rooks(p) | B::queens(p))) |
+                             (bishop_rays[s] & (B::bishops(p) | B::queens(p)));
+    for (Bitboard b = sliders; b; b &= b - 1)
+        if (!(between[s][lowest_bit(b)] & occupancy)) return true;
+    return false;
+}
+
+// For a move of side, not yet played: whether it is a step of side's king onto a square that
+// the other side attacks once the king has left its own, so that it is illegal. False for
+// every other move, castling included.
+[[gnu::always_inline]] inline bool king_steps_into_attack(const Position& p, Side side, Move m) {
+    const int k = king_square(p, side), to = move_to(m);
+    if (move_from(m) != k || !(king_attacks[k] & square_bit[to])) return false;
+    const Bitboard lifted = p.occupied & square_clear[k];
+    return side == white ? attacked_by<black>(p, to, lifted) : attacked_by<white>(p, to, lifted);
+}
+
 [[gnu::always_inline]] inline AttackKind king_attacked(const Position& p, Side side) {
     return side == white ? detail::king_attacked_for<white>(p)
                          : detail::king_attacked_for<black>(p);

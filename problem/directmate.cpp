@@ -66,18 +66,16 @@ std::uint64_t position_key(const Position& p) {
     return key ^ ep_key(p) ^ hash_keys.castling[p.castling_rights];
 }
 
-// Makes the move and returns the key of the position it leads to. castling false: the
-// position has no rights, so no castling and no change of rights can come.
-template <bool castling>
+// Makes the move of us, the side to move, and returns the key of the position it leads to.
+// castling false: the position has no rights, so no castling and no change of rights can come.
+template <Side us, bool castling>
 inline std::uint64_t play(Position& p, Move m, std::uint64_t key, UndoRecord& undo) {
     const int from = move_from(m), to = move_to(m);
-    const Side mover = p.side_to_move;
     key ^= ep_key(p) ^ hash_keys.piece[p.board[from] + 6][from];
-    undo = make_move<castling>(p, m);
+    undo = detail::make_move_for<us, castling>(p, m);
     key ^= hash_keys.piece[p.board[to] + 6][to] ^ hash_keys.black_to_move ^ ep_key(p);
     if (undo.captured) {
-        const int taken_on =
-            move_is_ep(m) ? to - on_side(mover, [](auto us) { return us.step; }) : to;
+        const int taken_on = move_is_ep(m) ? to - Sides<us>::step : to;
         key ^= hash_keys.piece[undo.captured + 6][taken_on];
     }
     // Rights change with every castling and with some king and rook moves.
@@ -188,10 +186,11 @@ struct Solver {
     }
 
     bool mate_in_one(Position& p);
+    // us is the side to move, a template argument so that make and unmake are inlined for it;
     // castling false for a position without rights, whose searches never look after them.
-    template <bool castling>
+    template <Side us, bool castling>
     bool attack(Position& p, int n, std::uint64_t key, int ply);
-    template <bool castling>
+    template <Side us, bool castling>
     bool defend(Position& p, int n, std::uint64_t key, int ply, AttackKind check);
 };
 
@@ -201,12 +200,11 @@ bool Solver::mate_in_one(Position& p) {
 }
 
 // The attacker to move forces mate within n moves.
-template <bool castling>
+template <Side us, bool castling>
 bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
     if (n == 1) return mate_in_one(p);
     if (const int known = probe(key, n); known >= 0) return known == 1;
 
-    const Side us = p.side_to_move;
     MoveList list(p, us);
 
     // Order: the last winning move at this distance, then moves that may check, then
@@ -222,7 +220,7 @@ bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
         else
             *rest++ = *m;
     }
-    const Bitboard enemy = on_side(us, [&p](auto s) { return s.enemy(p); });
+    const Bitboard enemy = Sides<us>::enemy(p);
     Move* quiet = list.begin();
     for (Move* m = list.begin(); m != rest; ++m) {
         if (may_give_check(p, c, *m))
@@ -236,14 +234,19 @@ bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
         if (!(square_bit[move_to(*m)] & enemy)) *out++ = *m;
 
     // Only a move from a risk square (or en passant) can leave the own king attacked.
-    const Bitboard risks = king_attacked(p, us) ? ~Bitboard{0} : legality_risk_squares(p, us);
+    const Bitboard risks =
+        detail::king_attacked_for<us>(p) ? ~Bitboard{0} : legality_risk_squares(p, us);
     for (Move* m = ordered; m != out; ++m) {
+        // Only a move the check squares name is asked whether it checks.
+        const bool may_check = may_give_check(p, c, *m);
         UndoRecord undo;
-        const std::uint64_t next = play<castling>(p, *m, key, undo);
+        const std::uint64_t next = play<us, castling>(p, *m, key, undo);
         bool mates = false;
-        if (!((risks & square_bit[move_from(*m)]) || move_is_ep(*m)) || !king_attacked(p, us))
-            mates = defend<castling>(p, n - 1, next, ply + 1, move_gives_check(p, *m));
-        unmake_move<castling>(p, *m, undo);
+        if (!((risks & square_bit[move_from(*m)]) || move_is_ep(*m)) ||
+            !detail::king_attacked_for<us>(p))
+            mates = defend<Sides<us>::them, castling>(p, n - 1, next, ply + 1,
+                                                      may_check ? move_gives_check(p, *m) : 0);
+        detail::unmake_move_for<us, castling>(p, *m, undo);
         if (mates) {
             attack_killer[ply] = *m;
             store(key, true, n);
@@ -256,26 +259,30 @@ bool Solver::attack(Position& p, int n, std::uint64_t key, int ply) {
 
 // The defender to move, in check or not, loses against every reply when the attacker then
 // mates within n moves (n = 0: the defender must be mated already). Stalemate holds.
-template <bool castling>
+template <Side us, bool castling>
 bool Solver::defend(Position& p, int n, std::uint64_t key, int ply, AttackKind check) {
     if (const int known = probe(key, n); known >= 0) return known == 1;
-    const Side us = p.side_to_move;
     bool any_legal = false;
     // Whether reply m holds (it is legal and the attacker then has no mate within n).
     auto holds = [&](Move m) {
+        // A king step onto an attacked square is passed over unplayed; any other king step is
+        // legal.
+        const bool king_step = move_from(m) == king_square(p, us) &&
+                               (king_attacks[move_from(m)] & square_bit[move_to(m)]);
+        if (king_step && king_steps_into_attack(p, us, m)) return false;
         UndoRecord undo;
         // The attacker's mate in one is never looked up in the table: no key needed for it.
         std::uint64_t next = 0;
         if (n > 1)
-            next = play<castling>(p, m, key, undo);
+            next = play<us, castling>(p, m, key, undo);
         else
-            undo = make_move<castling>(p, m);
+            undo = detail::make_move_for<us, castling>(p, m);
         bool escapes = false;
-        if (!king_attacked(p, us)) {
+        if (king_step || !detail::king_attacked_for<us>(p)) {
             any_legal = true;
-            escapes = n == 0 || !attack<castling>(p, n, next, ply + 1);
+            escapes = n == 0 || !attack<Sides<us>::them, castling>(p, n, next, ply + 1);
         }
-        unmake_move<castling>(p, m, undo);
+        detail::unmake_move_for<us, castling>(p, m, undo);
         if (escapes) {
             defence_killer[ply] = m;
             store(key, false, n);
@@ -308,28 +315,33 @@ thread_local Solver solver;
 
 // Whether the side to move's move m forces mate within n moves, m counted (n - 1 left after
 // it); the move is legal.
-template <bool castling>
+template <Side us, bool castling>
 bool move_forces_mate(Position& position, Move m, std::uint64_t key, int n) {
-    const Side us = position.side_to_move;
     UndoRecord undo;
-    const std::uint64_t next = play<castling>(position, m, key, undo);
-    const bool mates =
-        !king_attacked(position, us) &&
-        solver.defend<castling>(position, n - 1, next, 1, move_gives_check(position, m));
-    unmake_move<castling>(position, m, undo);
+    const std::uint64_t next = play<us, castling>(position, m, key, undo);
+    const bool mates = !detail::king_attacked_for<us>(position) &&
+                       solver.defend<Sides<us>::them, castling>(position, n - 1, next, 1,
+                                                                move_gives_check(position, m));
+    detail::unmake_move_for<us, castling>(position, m, undo);
     return mates;
 }
 
 // The solver from a position of the caller's: without castling rights there, its searches
 // make and unmake without castling.
 bool attack_from(Position& position, int n, std::uint64_t key) {
-    return position.castling_rights ? solver.attack<true>(position, n, key, 0)
-                                    : solver.attack<false>(position, n, key, 0);
+    return on_side(position.side_to_move, [&](auto us) {
+        constexpr Side mover = decltype(us)::side;
+        return position.castling_rights ? solver.attack<mover, true>(position, n, key, 0)
+                                        : solver.attack<mover, false>(position, n, key, 0);
+    });
 }
 
 bool move_mates_from(Position& position, Move m, std::uint64_t key, int n) {
-    return position.castling_rights ? move_forces_mate<true>(position, m, key, n)
-                                    : move_forces_mate<false>(position, m, key, n);
+    return on_side(position.side_to_move, [&](auto us) {
+        constexpr Side mover = decltype(us)::side;
+        return position.castling_rights ? move_forces_mate<mover, true>(position, m, key, n)
+                                        : move_forces_mate<mover, false>(position, m, key, n);
+    });
 }
 
 }  // namespace

@@ -129,6 +129,45 @@ TEST(MakeMove, CastlingAndTheRightsItNeeds) {
     }
 }
 
+// The king's own make and unmake leave the position and the record just as the general ones do.
+TEST(MakeMove, KingStepAsTheGeneralMove) {
+    const char* const fens[] = {
+        "4k3/8/8/8/8/8/8/4K3 w - -",         // a quiet step
+        "4k3/8/8/8/8/8/3n4/4K3 w - -",       // taking a knight
+        "4k3/3q4/8/8/8/8/8/4K3 b - -",       // Black's step beside its own queen
+        "8/8/8/4k3/3P4/8/8/4K3 b - d3",      // taking a pawn, an en-passant square set
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -",  // a step that ends both rights
+        "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",
+    };
+    for (const char* fen : fens) {
+        Position p;
+        std::string error;
+        ASSERT_TRUE(read_fen(fen, p, error)) << error;
+        const Position before = p;
+        const Side us = p.side_to_move;
+        const int k = king_square(p, us);
+        for (Bitboard b = king_attacks[k] & ~(us == white ? p.white_pieces : p.black_pieces); b;
+             b &= b - 1) {
+            const int to = lowest_bit(b);
+            const Move m = make_move_value(k, to);
+            SCOPED_TRACE(std::string(fen) + " " + move_text(m));
+            Position general = p;
+            const UndoRecord expected = make_move(general, m);
+            const UndoRecord undo = us == white ? detail::make_king_step_for<white>(p, k, to)
+                                                : detail::make_king_step_for<black>(p, k, to);
+            EXPECT_EQ(position_difference(p, general), "");
+            EXPECT_EQ(undo.captured, expected.captured);
+            EXPECT_EQ(undo.prev_ep_square, expected.prev_ep_square);
+            EXPECT_EQ(undo.prev_castling_rights, expected.prev_castling_rights);
+            if (us == white)
+                detail::unmake_king_step_for<white>(p, k, to, undo);
+            else
+                detail::unmake_king_step_for<black>(p, k, to, undo);
+            EXPECT_EQ(position_difference(p, before), "");
+        }
+    }
+}
+
 // Every board stays in step with `board`, so the record equals a fresh load of the placement.
 TEST(PutAndRemovePiece, KeepEveryBoardInStep) {
     const char* const start = "r3k2r/1p4P1/8/2Q1n3/4B3/8/P7/R3K1N1";

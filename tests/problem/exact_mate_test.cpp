@@ -73,6 +73,13 @@ const SearchRow search_rows[] = {
     {"N=2 checking key refused after quiet ones", "8/8/8/8/4Q3/5K2/7k/8 w - -", 2, check_refused,
      refused, nullptr},
     {"N=2 second key refused", "8/8/8/8/4Q3/5K2/7k/8 w - -", 2, single_key, refused, "Qg6"},
+    // After Kf2 the d5 knight, pinned by the c6 bishop, has no move; after e4, fxe3 e.p. would
+    // open the a4 rook's rank to the h4 king. Neither is a reply that escapes.
+    {"N=2 a pinned man's moves are no replies", "8/R7/2B5/3n4/8/5K2/8/7k w - -", 2, no_filters,
+     exact(3), "Kg3 Kf2"},
+    {"N=2 en passant that opens the king's rank is no reply", "8/8/8/3Q4/R4p1k/5K2/4P3/8 w - -", 2,
+     no_filters, exact(3),
+     "e4 e3 Kxf4 Ra8 Ra7 Ra6 Ra5 Rb4 Rc4 Rd4 Re4 Rxf4+ Ra3 Ra2 Ra1 Qa5 Qb5 Qc5 Qe5"},
     // Qxb4 leaves the a6 king only a7, then Qb7#.
     {"N=2 capturing key", "2K5/8/k7/8/1n4Q1/8/8/8 w - -", 2, no_filters, exact(3), "Qxb4"},
     {"N=2 capturing key refused", "2K5/8/k7/8/1n4Q1/8/8/8 w - -", 2, capture_refused, refused,
@@ -83,6 +90,10 @@ const SearchRow search_rows[] = {
     {"N=3 checking key", "8/8/8/8/4K1k1/8/2Q5/8 w - -", 3, no_filters, exact(5), "Qg2+"},
     {"N=3 position has no mate in two", "8/8/8/8/4K1k1/8/2Q5/8 w - -", 2, no_filters, no_mate,
      nullptr},
+    // Two plies in, White has a mate in two, but a move of White's later in the list lets
+    // Black's queen or rook mate first: the search settles on that line, four plies long.
+    {"N=3 the defender mates after a mate in two was found", "4N3/8/8/7r/8/7Q/1k1KR1q1/8 w - -", 3,
+     no_filters, shorter(4), nullptr},
     {"N=3 checking key refused", "8/8/8/8/4K1k1/8/2Q5/8 w - -", 3, quiet_only, refused, nullptr},
 };
 
@@ -145,6 +156,8 @@ TEST(MateSearch, AgreesWithPlainMateFinder) {
         material("KRBvKN"),
         material("KQPvKP"),
         material("KQQvKQ"),
+        // Black's rook and pawns get pinned, block checks and take en passant.
+        material("KRBPvKRPP"),
     };
     std::uint32_t random_state = 2024;
     int accepted = 0, short_mates = 0;
