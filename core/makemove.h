@@ -276,10 +276,11 @@ template <Side us, bool castling = true>
     assert(position_consistent(p));
 }
 
-// make_move_for and unmake_move_for for a step of us's king to a square next to it (not a
-// castling), with less to decide: most of the search's defender replies are such steps.
-template <Side us, bool castling = true>
-[[gnu::always_inline]] inline UndoRecord make_king_step_for(Position& p, int from, int to) {
+// make_move_for and unmake_move_for for a move that is no castling, promotion, en passant or
+// pawn's step: a step of us's king (king_step, most of the search's defender replies) or a
+// move of a knight, rook, bishop or queen, with less to decide.
+template <Side us, bool castling, bool king_step>
+[[gnu::always_inline]] inline UndoRecord make_plain_move_for(Position& p, int from, int to) {
     using S = Sides<us>;
     constexpr int sign = S::sign;
     const int rights = castling ? p.castling_rights : 0;
@@ -291,71 +292,14 @@ template <Side us, bool castling = true>
                       p.occupied_a8h1};
     p.side_to_move = S::them;
     p.ep_square = no_square;
-    const int victim = p.board[to];
-    S::own(p) ^= square_bit[from] | square_bit[to];
-    p.board[from] = 0;
-    p.board[to] = static_cast<PieceCode>(sign * king);
-    S::king(p) = to;
-    if (victim != 0 && victim != -sign * king) {
-        S::enemy(p) ^= square_bit[to];
-        set_of(p, victim) ^= square_bit[to];
-        record.captured = static_cast<PieceCode>(victim);
-    }
-    p.occupied = p.white_pieces | p.black_pieces;
-    p.occupied_r90 = (p.occupied_r90 & r90_clear[from]) | r90_set[to];
-    p.occupied_a1h8 = (p.occupied_a1h8 & a1h8_clear[from]) | a1h8_set[to];
-    p.occupied_a8h1 = (p.occupied_a8h1 & a8h1_clear[from]) | a8h1_set[to];
-    if constexpr (castling)
-        if (rights) [[unlikely]]
-            p.castling_rights = rights & castling_rights_kept[from] & castling_rights_kept[to];
-    assert(position_consistent(p));
-    return record;
-}
-
-template <Side us, bool castling = true>
-[[gnu::always_inline]] inline void unmake_king_step_for(Position& p, int from, int to,
-                                                        const UndoRecord& record) {
-    using S = Sides<us>;
-    constexpr int sign = S::sign;
-    const int captured = record.captured;
-    p.ep_square = record.prev_ep_square;
-    p.side_to_move = us;
-    if constexpr (castling) p.castling_rights = record.prev_castling_rights;
-    p.occupied_r90 = record.prev_occupied_r90;
-    p.occupied_a1h8 = record.prev_occupied_a1h8;
-    p.occupied_a8h1 = record.prev_occupied_a8h1;
-    S::own(p) ^= square_bit[from] | square_bit[to];
-    S::king(p) = from;
-    p.board[to] = static_cast<PieceCode>(captured);
-    p.board[from] = static_cast<PieceCode>(sign * king);
-    if (captured != 0) {
-        S::enemy(p) |= square_bit[to];
-        set_of(p, captured) |= square_bit[to];
-    }
-    p.occupied = p.white_pieces | p.black_pieces;
-    assert(position_consistent(p));
-}
-
-// make_move_for and unmake_move_for for a move of us's knight, rook, bishop or queen, which has
-// no promotion, en passant, castling or double step to decide.
-template <Side us, bool castling = true>
-[[gnu::always_inline]] inline UndoRecord make_piece_move_for(Position& p, int from, int to) {
-    using S = Sides<us>;
-    constexpr int sign = S::sign;
-    const int rights = castling ? p.castling_rights : 0;
-    UndoRecord record{static_cast<std::int8_t>(p.ep_square),
-                      0,
-                      static_cast<std::int8_t>(rights),
-                      p.occupied_r90,
-                      p.occupied_a1h8,
-                      p.occupied_a8h1};
-    p.side_to_move = S::them;
-    p.ep_square = no_square;
-    const int piece = p.board[from];
+    const int piece = king_step ? sign * king : p.board[from];
     const int victim = p.board[to];
     const Bitboard from_to = square_bit[from] | square_bit[to];
     S::own(p) ^= from_to;
-    set_of(p, piece) ^= from_to;
+    if constexpr (king_step)
+        S::king(p) = to;
+    else
+        set_of(p, piece) ^= from_to;
     p.board[from] = 0;
     p.board[to] = static_cast<PieceCode>(piece);
     if (victim != 0 && victim != -sign * king) {
@@ -374,11 +318,11 @@ template <Side us, bool castling = true>
     return record;
 }
 
-template <Side us, bool castling = true>
-[[gnu::always_inline]] inline void unmake_piece_move_for(Position& p, int from, int to,
+template <Side us, bool castling, bool king_step>
+[[gnu::always_inline]] inline void unmake_plain_move_for(Position& p, int from, int to,
                                                          const UndoRecord& record) {
     using S = Sides<us>;
-    const int piece = p.board[to];
+    const int piece = king_step ? S::sign * king : p.board[to];
     const int captured = record.captured;
     p.ep_square = record.prev_ep_square;
     p.side_to_move = us;
@@ -388,7 +332,10 @@ template <Side us, bool castling = true>
     p.occupied_a8h1 = record.prev_occupied_a8h1;
     const Bitboard from_to = square_bit[from] | square_bit[to];
     S::own(p) ^= from_to;
-    set_of(p, piece) ^= from_to;
+    if constexpr (king_step)
+        S::king(p) = from;
+    else
+        set_of(p, piece) ^= from_to;
     p.board[to] = static_cast<PieceCode>(captured);
     p.board[from] = static_cast<PieceCode>(piece);
     if (captured != 0) {
@@ -397,6 +344,28 @@ template <Side us, bool castling = true>
     }
     p.occupied = p.white_pieces | p.black_pieces;
     assert(position_consistent(p));
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline UndoRecord make_king_step_for(Position& p, int from, int to) {
+    return make_plain_move_for<us, castling, true>(p, from, to);
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline void unmake_king_step_for(Position& p, int from, int to,
+                                                        const UndoRecord& record) {
+    unmake_plain_move_for<us, castling, true>(p, from, to, record);
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline UndoRecord make_piece_move_for(Position& p, int from, int to) {
+    return make_plain_move_for<us, castling, false>(p, from, to);
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline void unmake_piece_move_for(Position& p, int from, int to,
+                                                         const UndoRecord& record) {
+    unmake_plain_move_for<us, castling, false>(p, from, to, record);
 }
 
 }  // namespace detail
