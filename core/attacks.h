@@ -128,19 +128,24 @@ inline Bitboard attackers_to(const Position& p, Square s, Bitboard occupancy) {
     return found;
 }
 
-// Whether a man of the side `by` attacks s: the men are p's, occupancy decides which lines
-// are open (p.occupied less the king, for judging a king's step before it is made).
+// Whether a slider of straight (rooks and queens) or diagonal (bishops and queens) attacks s
+// over occupancy: the lines are open where occupancy is empty (p.occupied less the king, for
+// judging a king's step before it is made).
+[[gnu::always_inline]] inline bool sliders_attack(Square s, Bitboard straight, Bitboard diagonal,
+                                                  Bitboard occupancy) {
+    for (Bitboard b = (rook_rays[s] & straight) | (bishop_rays[s] & diagonal); b; b &= b - 1)
+        if (!(between[s][lowest_bit(b)] & occupancy)) return true;
+    return false;
+}
+
+// Whether a man of the side `by` attacks s, over occupancy as sliders_attack reads it.
 template <Side by>
 [[gnu::always_inline]] inline bool attacked_by(const Position& p, Square s, Bitboard occupancy) {
     using B = Sides<by>;
     if ((B::pawn_attackers(s) & B::pawns(p)) | (knight_attacks[s] & B::knights(p)) |
         (king_attacks[s] & square_bit[B::king(p)]))
         return true;
-    const Bitboard sliders = (rook_rays[s] & (B::rooks(p) | B::queens(p))) |
-                             (bishop_rays[s] & (B::bishops(p) | B::queens(p)));
-    for (Bitboard b = sliders; b; b &= b - 1)
-        if (!(between[s][lowest_bit(b)] & occupancy)) return true;
-    return false;
+    return sliders_attack(s, B::rooks(p) | B::queens(p), B::bishops(p) | B::queens(p), occupancy);
 }
 
 // For a move of side, not yet played: whether it is a step of side's king onto a square that

@@ -5,19 +5,14 @@
 #include "core/tables.h"
 
 // The four occupancy boards as the line lookups read them, for asking what sliders would see
-// on a board that differs from the position by one emptied square.
+// on a board that differs from the position by a square or two: the other king lifted, a man
+// moved.
 struct Occupancy {
     Bitboard occupied;
     Bitboard r90;
     Bitboard a1h8;
     Bitboard a8h1;
 };
-
-// The position's occupancy with square s emptied.
-inline Occupancy occupancy_without(const Position& p, Square s) {
-    return {p.occupied & square_clear[s], p.occupied_r90 & r90_clear[s],
-            p.occupied_a1h8 & a1h8_clear[s], p.occupied_a8h1 & a8h1_clear[s]};
-}
 
 inline Bitboard rook_attacks_in(const Occupancy& o, Square s) {
     return rank_attacks[s][(o.occupied >> (s & 56)) & 255] |
@@ -32,10 +27,9 @@ inline Bitboard bishop_attacks_in(const Occupancy& o, Square s) {
 // The squares next to the king of side them that it could step to if it were to move now:
 // empty or holding a man of ours, and attacked by none of ours once that king is lifted from
 // its square (so that a line through it reaches the squares behind). A slider is looked up
-// only while squares are left that its lines pass through.
-// The same, with the occupancy without that king written to o once the sliders are to be
-// looked up: of its rotated boards, those that our sliders read (o is left as it was when
-// there are no flights).
+// only while squares are left that its lines pass through. The occupancy without that king
+// is written to o once the sliders are to be looked up: of its rotated boards, those that our
+// sliders read (o is left as it was when there are no flights).
 template <Side us>
 [[gnu::always_inline]] inline Bitboard king_flights(const Position& p, Occupancy& o) {
     using S = Sides<us>;
@@ -68,6 +62,7 @@ template <Side us>
     return free;
 }
 
+// The same, for a caller that needs no occupancy.
 template <Side us>
 inline Bitboard king_flights(const Position& p) {
     Occupancy o;

@@ -276,10 +276,11 @@ template <Side us, bool castling = true>
     assert(position_consistent(p));
 }
 
-// make_move_for and unmake_move_for for a step of us's king to a square next to it (not a
-// castling), with less to decide: most of the search's defender replies are such steps.
-template <Side us, bool castling = true>
-[[gnu::always_inline]] inline UndoRecord make_king_step_for(Position& p, int from, int to) {
+// make_move_for and unmake_move_for for a move that is no castling, promotion, en passant or
+// pawn's step: a step of us's king (king_step, most of the search's defender replies) or a
+// move of a knight, rook, bishop or queen, with less to decide.
+template <Side us, bool castling, bool king_step>
+[[gnu::always_inline]] inline UndoRecord make_plain_move_for(Position& p, int from, int to) {
     using S = Sides<us>;
     constexpr int sign = S::sign;
     const int rights = castling ? p.castling_rights : 0;
@@ -291,11 +292,16 @@ template <Side us, bool castling = true>
                       p.occupied_a8h1};
     p.side_to_move = S::them;
     p.ep_square = no_square;
+    const int piece = king_step ? sign * king : p.board[from];
     const int victim = p.board[to];
-    S::own(p) ^= square_bit[from] | square_bit[to];
+    const Bitboard from_to = square_bit[from] | square_bit[to];
+    S::own(p) ^= from_to;
+    if constexpr (king_step)
+        S::king(p) = to;
+    else
+        set_of(p, piece) ^= from_to;
     p.board[from] = 0;
-    p.board[to] = static_cast<PieceCode>(sign * king);
-    S::king(p) = to;
+    p.board[to] = static_cast<PieceCode>(piece);
     if (victim != 0 && victim != -sign * king) {
         S::enemy(p) ^= square_bit[to];
         set_of(p, victim) ^= square_bit[to];
@@ -312,11 +318,11 @@ template <Side us, bool castling = true>
     return record;
 }
 
-template <Side us, bool castling = true>
-[[gnu::always_inline]] inline void unmake_king_step_for(Position& p, int from, int to,
-                                                        const UndoRecord& record) {
+template <Side us, bool castling, bool king_step>
+[[gnu::always_inline]] inline void unmake_plain_move_for(Position& p, int from, int to,
+                                                         const UndoRecord& record) {
     using S = Sides<us>;
-    constexpr int sign = S::sign;
+    const int piece = king_step ? S::sign * king : p.board[to];
     const int captured = record.captured;
     p.ep_square = record.prev_ep_square;
     p.side_to_move = us;
@@ -324,16 +330,42 @@ template <Side us, bool castling = true>
     p.occupied_r90 = record.prev_occupied_r90;
     p.occupied_a1h8 = record.prev_occupied_a1h8;
     p.occupied_a8h1 = record.prev_occupied_a8h1;
-    S::own(p) ^= square_bit[from] | square_bit[to];
-    S::king(p) = from;
+    const Bitboard from_to = square_bit[from] | square_bit[to];
+    S::own(p) ^= from_to;
+    if constexpr (king_step)
+        S::king(p) = from;
+    else
+        set_of(p, piece) ^= from_to;
     p.board[to] = static_cast<PieceCode>(captured);
-    p.board[from] = static_cast<PieceCode>(sign * king);
+    p.board[from] = static_cast<PieceCode>(piece);
     if (captured != 0) {
         S::enemy(p) |= square_bit[to];
         set_of(p, captured) |= square_bit[to];
     }
     p.occupied = p.white_pieces | p.black_pieces;
     assert(position_consistent(p));
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline UndoRecord make_king_step_for(Position& p, int from, int to) {
+    return make_plain_move_for<us, castling, true>(p, from, to);
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline void unmake_king_step_for(Position& p, int from, int to,
+                                                        const UndoRecord& record) {
+    unmake_plain_move_for<us, castling, true>(p, from, to, record);
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline UndoRecord make_piece_move_for(Position& p, int from, int to) {
+    return make_plain_move_for<us, castling, false>(p, from, to);
+}
+
+template <Side us, bool castling = true>
+[[gnu::always_inline]] inline void unmake_piece_move_for(Position& p, int from, int to,
+                                                         const UndoRecord& record) {
+    unmake_plain_move_for<us, castling, false>(p, from, to, record);
 }
 
 }  // namespace detail

@@ -82,7 +82,7 @@ int defender_before_last(Position& p, AttackKind check) {
     };
     bool any_legal = false;
     // The reply's result: 0 when it turns out illegal, 1 when it mates, 2 when the attacker
-    // then mates, no_mate + 1 when it escapes.
+    // then mates, no_mate + 1 when it escapes. Inlined: left a call, it cost M2 some 0.6 %.
     const auto reply = [&](Move m, bool tested) __attribute__((always_inline)) {
         const UndoRecord undo = detail::make_move_for<us, castling>(p, m);
         int r = 0;
@@ -112,9 +112,16 @@ int defender_before_last(Position& p, AttackKind check) {
     const Bitboard lifted = p.occupied & square_clear[k];
     // A king's step checks only by uncovering a line to the other king.
     const bool step_may_check = (queen_rays[T::king(p)] & square_bit[k]) != 0;
-    for (Bitboard b = king_attacks[k] & ~S::own(p); b; b &= b - 1) {
+    // The steps' targets less those the other side's pawns, knights and king attack; its
+    // sliders are asked step by step, since most nodes end at the first step left.
+    Bitboard steps =
+        king_attacks[k] & ~S::own(p) & ~T::pawn_targets(T::pawns(p)) & ~king_attacks[T::king(p)];
+    for (Bitboard b = T::knights(p); b && steps; b &= b - 1)
+        steps &= ~knight_attacks[lowest_bit(b)];
+    const Bitboard straight = T::rooks(p) | T::queens(p), diagonal = T::bishops(p) | T::queens(p);
+    for (Bitboard b = steps; b; b &= b - 1) {
         const int to = lowest_bit(b);
-        if (attacked_by<S::them>(p, to, lifted)) continue;
+        if (sliders_attack(to, straight, diagonal, lifted)) continue;
         const Move m = make_move_value(k, to);
         const UndoRecord undo = detail::make_king_step_for<us, castling>(p, k, to);
         any_legal = true;
@@ -179,16 +186,18 @@ inline bool may_check_at_once(const Position& p) {
 }
 
 // How a move of us, not yet played, stands as to its legality: a king step is judged from the
-// board, with the king lifted off its square; a castling, en passant and a move from one of
-// risks are left to be played and tested; any other move is legal.
-enum class Legality { illegal, legal, to_test };
+// board, with the king lifted off its square (king_step when legal, which the root plays with
+// the king's own make and unmake); a castling, en passant and a move from one of risks are
+// left to be played and tested; any other move is legal.
+enum class Legality { illegal, legal, to_test, king_step };
 
 template <Side us>
 [[gnu::always_inline]] inline Legality legality_before(const Position& p, Bitboard risks, Move m) {
     const int from = move_from(m), to = move_to(m), k = Sides<us>::king(p);
     if (from == k && (king_attacks[k] & square_bit[to]))
-        return attacked_by<Sides<us>::them>(p, to, p.occupied & square_clear[k]) ? Legality::illegal
-                                                                                 : Legality::legal;
+        return attacked_by<Sides<us>::them>(p, to, p.occupied & square_clear[k])
+                   ? Legality::illegal
+                   : Legality::king_step;
     if (move_is_ep(m) || (risks & square_bit[from])) return Legality::to_test;
     return Legality::legal;
 }
@@ -224,9 +233,12 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
         const Legality legality = legality_before<us>(position, risks, m);
         if (legality == Legality::illegal) continue;
         const bool may_check = may_give_check(position, checks, m);
-        const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
+        // Past the pawns' and the king's moves, only the pieces' are left.
+        const UndoRecord undo = pieces_written ? detail::make_piece_move_for<us, castling>(
+                                                     position, move_from(m), move_to(m))
+                                               : detail::make_move_for<us, castling>(position, m);
         int r = no_mate;
-        if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
+        if (legality != Legality::to_test || !detail::king_attacked_for<us>(position)) {
             const AttackKind gives = may_check ? move_gives_check(position, m) : 0;
             if (gives && is_checkmated(position))
                 r = 1;
@@ -241,7 +253,10 @@ int search_below_root(Position& position, int plies, int ply, AttackKind check) 
                     1;
             if (r < best) best = r;
         }
-        detail::unmake_move_for<us, castling>(position, m, undo);
+        if (pieces_written)
+            detail::unmake_piece_move_for<us, castling>(position, move_from(m), move_to(m), undo);
+        else
+            detail::unmake_move_for<us, castling>(position, m, undo);
         if (best < plies) return best;
         if (defender && r > no_mate) return r;
     }
@@ -269,12 +284,15 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
         const Legality legality = legality_before<us>(position, risks, m);
         if (legality == Legality::illegal) continue;
         const bool may_check = may_give_check(position, checks, m);
-        const UndoRecord undo = detail::make_move_for<us, castling>(position, m);
+        const UndoRecord undo =
+            legality == Legality::king_step
+                ? detail::make_king_step_for<us, castling>(position, move_from(m), move_to(m))
+                : detail::make_move_for<us, castling>(position, m);
         const KeyMoveFilters& filters = context.filters;
         const bool refused = (filters.no_check_first && move_gives_check(position, m)) ||
                              (filters.no_capture_first && undo.captured != 0);
         int r = no_mate;
-        if (legality == Legality::legal || !detail::king_attacked_for<us>(position)) {
+        if (legality != Legality::to_test || !detail::king_attacked_for<us>(position)) {
             const AttackKind gives = may_check ? move_gives_check(position, m) : 0;
             if (gives && is_checkmated(position))
                 r = 1;
@@ -285,7 +303,10 @@ MateSearchResult search_root(Position& position, int plies, SearchContext& conte
                     1;
             if (r < best) best = r;
         }
-        detail::unmake_move_for<us, castling>(position, m, undo);
+        if (legality == Legality::king_step)
+            detail::unmake_king_step_for<us, castling>(position, move_from(m), move_to(m), undo);
+        else
+            detail::unmake_move_for<us, castling>(position, m, undo);
         if (best < plies) return {MateVerdict::shorter, best};
         if (r == plies) {
             if (refused || (filters.one_solution_only && key_count > 0))

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/movegen.h"
 #include "notation/fen.h"
 #include "tests/support/board.h"
 
@@ -129,15 +130,16 @@ TEST(MakeMove, CastlingAndTheRightsItNeeds) {
     }
 }
 
-// The king's own make and unmake leave the position and the record just as the general ones do.
-TEST(MakeMove, KingStepAsTheGeneralMove) {
+// The king's and the pieces' own makes and unmakes leave the position and the record just as
+// the general ones do, for every such move of the side to move.
+TEST(MakeMove, KingAndPieceMovesAsTheGeneralMove) {
     const char* const fens[] = {
-        "4k3/8/8/8/8/8/8/4K3 w - -",         // a quiet step
-        "4k3/8/8/8/8/8/3n4/4K3 w - -",       // taking a knight
-        "4k3/3q4/8/8/8/8/8/4K3 b - -",       // Black's step beside its own queen
-        "8/8/8/4k3/3P4/8/8/4K3 b - d3",      // taking a pawn, an en-passant square set
-        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -",  // a step that ends both rights
-        "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",
+        "4k3/8/8/8/8/8/3n4/4K3 w - -",          // the king takes a knight
+        "4k3/3q4/8/8/8/8/8/4K3 b - -",          // Black's queen and king
+        "8/8/8/4k3/3P4/8/8/4K3 b - d3",         // an en-passant square set
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -",     // steps and rook moves end rights
+        "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",     // and rook takes rook
+        "1n2k3/8/2b5/8/3Q4/2N5/8/R3K2B w Q -",  // every kind of piece, captures
     };
     for (const char* fen : fens) {
         Position p;
@@ -145,25 +147,34 @@ TEST(MakeMove, KingStepAsTheGeneralMove) {
         ASSERT_TRUE(read_fen(fen, p, error)) << error;
         const Position before = p;
         const Side us = p.side_to_move;
-        const int k = king_square(p, us);
-        for (Bitboard b = king_attacks[k] & ~(us == white ? p.white_pieces : p.black_pieces); b;
-             b &= b - 1) {
-            const int to = lowest_bit(b);
-            const Move m = make_move_value(k, to);
+        for (const Move m : MoveList(p, us)) {
+            const int from = move_from(m), to = move_to(m);
+            const int kind = p.board[from] < 0 ? -p.board[from] : p.board[from];
+            const bool king_step = kind == king && (king_attacks[from] & square_bit[to]);
+            if (kind == pawn || (kind == king && !king_step)) continue;
             SCOPED_TRACE(std::string(fen) + " " + move_text(m));
             Position general = p;
             const UndoRecord expected = make_move(general, m);
-            const UndoRecord undo = us == white ? detail::make_king_step_for<white>(p, k, to)
-                                                : detail::make_king_step_for<black>(p, k, to);
+            const UndoRecord undo = on_side(us, [&](auto side) {
+                constexpr Side s = decltype(side)::side;
+                return king_step ? detail::make_king_step_for<s>(p, from, to)
+                                 : detail::make_piece_move_for<s>(p, from, to);
+            });
+            // position_difference leaves the rights out.
             EXPECT_EQ(position_difference(p, general), "");
+            EXPECT_EQ(p.castling_rights, general.castling_rights);
             EXPECT_EQ(undo.captured, expected.captured);
             EXPECT_EQ(undo.prev_ep_square, expected.prev_ep_square);
             EXPECT_EQ(undo.prev_castling_rights, expected.prev_castling_rights);
-            if (us == white)
-                detail::unmake_king_step_for<white>(p, k, to, undo);
-            else
-                detail::unmake_king_step_for<black>(p, k, to, undo);
+            on_side(us, [&](auto side) {
+                constexpr Side s = decltype(side)::side;
+                if (king_step)
+                    detail::unmake_king_step_for<s>(p, from, to, undo);
+                else
+                    detail::unmake_piece_move_for<s>(p, from, to, undo);
+            });
             EXPECT_EQ(position_difference(p, before), "");
+            EXPECT_EQ(p.castling_rights, before.castling_rights);
         }
     }
 }
