@@ -285,6 +285,14 @@ void search_group(Pipeline& pipe, Group& group, Position& position, SearchContex
     if (pipe.generator == RandomGenerator::lcg)
         for (int j = 0; j < group.size; j += 64 / sizeof group.placings[0])
             __builtin_prefetch(group.placings + j);
+    // The kept slots and their records' room were last read on the calling thread: ask to
+    // own them now, rather than wait on each as it is written.
+    for (const AcceptedCandidate& kept : group.accepted) {
+        __builtin_prefetch(&kept, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&kept) + 64, 1);
+        __builtin_prefetch(kept.record.data(), 1);
+        __builtin_prefetch(kept.record.data() + 64, 1);
+    }
     char board_text[fen_text_capacity];
     for (int j = 0; j < group.size; ++j) {
         // A run that has ended reads nothing more of this group.
