@@ -153,6 +153,32 @@ template <Side us>
     shift_castling_rook<us>(p, castling_rook_to(from, to), castling_rook_from(from, to));
 }
 
+// The first and last steps that every make takes: the record of what the move cannot give
+// back itself and the turn passed; then the occupied boards and the rights once the men stand.
+template <Side us>
+[[gnu::always_inline]] inline UndoRecord pass_the_move(Position& p, int rights) {
+    const UndoRecord record{static_cast<std::int8_t>(p.ep_square),
+                            0,
+                            static_cast<std::int8_t>(rights),
+                            p.occupied_r90,
+                            p.occupied_a1h8,
+                            p.occupied_a8h1};
+    p.side_to_move = Sides<us>::them;
+    p.ep_square = no_square;
+    return record;
+}
+
+template <bool castling>
+[[gnu::always_inline]] inline void finish_occupancy(Position& p, int from, int to, int rights) {
+    p.occupied = p.white_pieces | p.black_pieces;
+    p.occupied_r90 = (p.occupied_r90 & r90_clear[from]) | r90_set[to];
+    p.occupied_a1h8 = (p.occupied_a1h8 & a1h8_clear[from]) | a1h8_set[to];
+    p.occupied_a8h1 = (p.occupied_a8h1 & a8h1_clear[from]) | a8h1_set[to];
+    if constexpr (castling)
+        if (rights) [[unlikely]]
+            p.castling_rights = rights & castling_rights_kept[from] & castling_rights_kept[to];
+}
+
 // castling false leaves the rights and the rook alone: for callers that know the position
 // has no rights, so that no castling can be among its moves or arise below it.
 template <Side us, bool castling = true>
@@ -163,14 +189,7 @@ template <Side us, bool castling = true>
 
     const int from = move_from(move), to = move_to(move), pc = move_promotion(move);
     const int rights = castling ? p.castling_rights : 0;
-    UndoRecord record{static_cast<std::int8_t>(p.ep_square),
-                      0,
-                      static_cast<std::int8_t>(rights),
-                      p.occupied_r90,
-                      p.occupied_a1h8,
-                      p.occupied_a8h1};
-    p.side_to_move = S::them;
-    p.ep_square = no_square;
+    UndoRecord record = pass_the_move<us>(p, rights);
 
     const int piece = p.board[from];
     const int victim = p.board[to];
@@ -214,13 +233,7 @@ template <Side us, bool castling = true>
         }
         set_of(p, promoted) |= square_bit[to];
     }
-    p.occupied = p.white_pieces | p.black_pieces;
-    p.occupied_r90 = (p.occupied_r90 & r90_clear[from]) | r90_set[to];
-    p.occupied_a1h8 = (p.occupied_a1h8 & a1h8_clear[from]) | a1h8_set[to];
-    p.occupied_a8h1 = (p.occupied_a8h1 & a8h1_clear[from]) | a8h1_set[to];
-    if constexpr (castling)
-        if (rights) [[unlikely]]
-            p.castling_rights = rights & castling_rights_kept[from] & castling_rights_kept[to];
+    finish_occupancy<castling>(p, from, to, rights);
     assert(position_consistent(p));
     return record;
 }
@@ -284,14 +297,7 @@ template <Side us, bool castling, bool king_step>
     using S = Sides<us>;
     constexpr int sign = S::sign;
     const int rights = castling ? p.castling_rights : 0;
-    UndoRecord record{static_cast<std::int8_t>(p.ep_square),
-                      0,
-                      static_cast<std::int8_t>(rights),
-                      p.occupied_r90,
-                      p.occupied_a1h8,
-                      p.occupied_a8h1};
-    p.side_to_move = S::them;
-    p.ep_square = no_square;
+    UndoRecord record = pass_the_move<us>(p, rights);
     const int piece = king_step ? sign * king : p.board[from];
     const int victim = p.board[to];
     const Bitboard from_to = square_bit[from] | square_bit[to];
@@ -307,13 +313,7 @@ template <Side us, bool castling, bool king_step>
         set_of(p, victim) ^= square_bit[to];
         record.captured = static_cast<PieceCode>(victim);
     }
-    p.occupied = p.white_pieces | p.black_pieces;
-    p.occupied_r90 = (p.occupied_r90 & r90_clear[from]) | r90_set[to];
-    p.occupied_a1h8 = (p.occupied_a1h8 & a1h8_clear[from]) | a1h8_set[to];
-    p.occupied_a8h1 = (p.occupied_a8h1 & a8h1_clear[from]) | a8h1_set[to];
-    if constexpr (castling)
-        if (rights) [[unlikely]]
-            p.castling_rights = rights & castling_rights_kept[from] & castling_rights_kept[to];
+    finish_occupancy<castling>(p, from, to, rights);
     assert(position_consistent(p));
     return record;
 }
