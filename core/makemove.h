@@ -179,6 +179,17 @@ template <bool castling>
             p.castling_rights = rights & castling_rights_kept[from] & castling_rights_kept[to];
 }
 
+// What every unmake gives back from the record before its men go back.
+template <Side us, bool castling>
+[[gnu::always_inline]] inline void take_back_the_turn(Position& p, const UndoRecord& record) {
+    p.ep_square = record.prev_ep_square;
+    p.side_to_move = us;
+    if constexpr (castling) p.castling_rights = record.prev_castling_rights;
+    p.occupied_r90 = record.prev_occupied_r90;
+    p.occupied_a1h8 = record.prev_occupied_a1h8;
+    p.occupied_a8h1 = record.prev_occupied_a8h1;
+}
+
 // castling false leaves the rights and the rook alone: for callers that know the position
 // has no rights, so that no castling can be among its moves or arise below it.
 template <Side us, bool castling = true>
@@ -248,12 +259,7 @@ template <Side us, bool castling = true>
     const int from = move_from(move), to = move_to(move), pc = move_promotion(move);
     const int piece = p.board[to];
     const int captured = record.captured;
-    p.ep_square = record.prev_ep_square;
-    p.side_to_move = us;
-    if constexpr (castling) p.castling_rights = record.prev_castling_rights;
-    p.occupied_r90 = record.prev_occupied_r90;
-    p.occupied_a1h8 = record.prev_occupied_a1h8;
-    p.occupied_a8h1 = record.prev_occupied_a8h1;
+    take_back_the_turn<us, castling>(p, record);
     const Bitboard from_to = square_bit[from] | square_bit[to];
     S::own(p) ^= from_to;
     if (pc != 0) {
@@ -324,12 +330,7 @@ template <Side us, bool castling, bool king_step>
     using S = Sides<us>;
     const int piece = king_step ? S::sign * king : p.board[to];
     const int captured = record.captured;
-    p.ep_square = record.prev_ep_square;
-    p.side_to_move = us;
-    if constexpr (castling) p.castling_rights = record.prev_castling_rights;
-    p.occupied_r90 = record.prev_occupied_r90;
-    p.occupied_a1h8 = record.prev_occupied_a1h8;
-    p.occupied_a8h1 = record.prev_occupied_a8h1;
+    take_back_the_turn<us, castling>(p, record);
     const Bitboard from_to = square_bit[from] | square_bit[to];
     S::own(p) ^= from_to;
     if constexpr (king_step)
