@@ -273,7 +273,9 @@ class MainDialogTest : public QObject, DialogFixture {
 
     void generateWhileRunningRestarts() {
         d->state.generation_state.random_state = 2024;
-        d->positions->setText("1000");
+        // As many as the box takes, so that the run is still going when the first are shown
+        // however fast the search is.
+        d->positions->setText(QString::number(max_positions));
         click(d->depth);
         click(d->depth);  // M1: quick to find
         click(d->generate);
