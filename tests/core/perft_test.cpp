@@ -13,14 +13,9 @@
 #include "core/tables.h"
 #include "notation/fen.h"
 #include "tests/support/board.h"
+#include "tests/support/build.h"
 
 namespace {
-
-#ifdef NDEBUG
-constexpr bool optimised_build = true;
-#else
-constexpr bool optimised_build = false;
-#endif
 
 struct PerftRow {
     const char* name;

@@ -16,6 +16,7 @@
 #include "problem/exact_mate.h"
 #include "tests/support/board.h"
 #include "tests/support/brute_force.h"
+#include "tests/support/build.h"
 
 namespace {
 
@@ -73,12 +74,6 @@ TEST(Directmate, KnownProblems) {
 }
 
 namespace {
-
-#ifdef NDEBUG
-constexpr bool optimised_build = true;
-#else
-constexpr bool optimised_build = false;
-#endif
 
 struct MoremoverRow {
     const char* fen;
